@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "util/error.h"
+#include "util/instant.h"
+
+namespace quillon {
+
+// Where calendar reckoning and rendering happen: a locale identifier
+// ("en_US", "de_DE") and an IANA time zone ("Europe/Berlin"). An empty field
+// means the process default: ICU's default locale (from LC_ALL, LC_MESSAGES
+// or LANG) and the system time zone (TZ, else /etc/localtime).
+struct Region {
+  std::string locale;
+  std::string timeZone;
+
+  static Region current() { return {}; }
+  bool operator==(const Region&) const = default;
+};
+
+// A calendar system in a time zone, offering the few operations that the
+// schedule needs. Daylight-saving gaps and repeats are decided here and
+// nowhere else: a wall time inside a gap gives the first instant after the
+// gap, a repeated wall time gives its first occurrence.
+//
+// Not safe to share between threads (the underlying calendar caches fields);
+// copies are independent.
+class Calendar {
+ public:
+  // The user's current calendar: the default locale's calendar system in the
+  // system time zone.
+  static Calendar current();
+  // A Gregorian-or-locale calendar for a named zone; fails for an unknown zone
+  // identifier.
+  static Expected<Calendar> make(const Region& region);
+  static Expected<Calendar> forZone(const std::string& timeZone) { return make({"en_US_POSIX", timeZone}); }
+
+  Calendar(const Calendar& other);
+  Calendar& operator=(const Calendar& other);
+  Calendar(Calendar&&) noexcept;
+  Calendar& operator=(Calendar&&) noexcept;
+  ~Calendar();
+
+  // The first instant of the calendar day that holds `at`.
+  std::optional<Instant> startOfDay(Instant at) const;
+  // `days` calendar days added to `at`, keeping its wall time where it exists.
+  std::optional<Instant> addingDays(Instant at, std::int64_t days) const;
+  // 1 = Sunday ... 7 = Saturday.
+  int weekday(Instant at) const;
+  // Hour (0-23) and minute (0-59) of the wall clock at `at`.
+  int hour(Instant at) const;
+  int minute(Instant at) const;
+  // The instant on the calendar day of `day` whose wall time is hour:minute:00.
+  // Absent when hour is outside 0-23 or minute outside 0-59 (never a roll-over
+  // into the next hour or day), or when the calendar cannot produce it.
+  std::optional<Instant> settingTime(Instant day, std::int64_t hour, std::int64_t minute) const;
+
+  std::string timeZoneId() const;
+
+ private:
+  struct Impl;
+  explicit Calendar(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quillon

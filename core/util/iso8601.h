@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/instant.h"
+
+namespace quillon {
+
+// The date form of every stored instant: "YYYY-MM-DDTHH:MM:SSZ", UTC, whole
+// seconds. The fraction of a second is dropped (rounded towards the past),
+// not rounded to nearest, so a written instant never moves into the future.
+// Absent for instants outside the years 0001-9999 or not finite, which the
+// form cannot hold.
+std::optional<std::string> iso8601Text(Instant at);
+
+// Reads the date form above. Also accepts a numeric offset instead of "Z"
+// ("+01:00", "-0530"), as the platform's reader does. A fraction of a second,
+// a lower-case "t" or "z", or any field out of range (month 13, hour 24,
+// February 30) gives nothing.
+std::optional<Instant> parseIso8601(std::string_view text);
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+CivilDate civilFromDays(std::int64_t days);
+
+}  // namespace quillon

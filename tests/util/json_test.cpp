@@ -1,0 +1,75 @@
+#include "util/json.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(JsonWriters, PrettyMatchesThePlatformLayout) {
+  const auto value = *parseJson(R"({"b":{"z":1,"a":[true,null]},"a":"x/y","e":{},"l":[]})");
+  EXPECT_EQ(encodePretty(value),
+            "{\n"
+            "  \"a\" : \"x\\/y\",\n"
+            "  \"b\" : {\n"
+            "    \"a\" : [\n"
+            "      true,\n"
+            "      null\n"
+            "    ],\n"
+            "    \"z\" : 1\n"
+            "  },\n"
+            "  \"e\" : {},\n"
+            "  \"l\" : []\n"
+            "}");
+}
+
+TEST(JsonWriters, CompactHasNoWhiteSpaceAndEscapesAsThePlatformDoes) {
+  const Json value = {{"m", "a/b\n\"q\"\\ \x01 \xC3\xA9"}, {"n", -3}};
+  EXPECT_EQ(encodeCompact(value), "{\"m\":\"a\\/b\\n\\\"q\\\"\\\\ \\u0001 \xC3\xA9\",\"n\":-3}");
+  EXPECT_EQ(*parseJson(encodeCompact(value)), value);
+}
+
+TEST(JsonReaders, RejectInvalidTextAndInvalidUtf8) {
+  EXPECT_FALSE(parseJson("{"));
+  EXPECT_FALSE(parseJson("{} x"));
+  EXPECT_FALSE(parseJson("\"\xFF\""));
+  EXPECT_TRUE(parseJson(" {} \n"));
+}
+
+TEST(JsonReaders, IntegersFollowThePlatformDecoder) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"3", 3},
+      {"3.0", 3},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"1e19", std::nullopt},
+      {"3.5", std::nullopt},
+      {"\"3\"", std::nullopt},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto object = *parseJson(std::string("{\"n\":") + c.text + "}");
+    const auto read = json::integerMember(object, "n");
+    ASSERT_EQ(read.has_value(), c.value.has_value());
+    if (read) EXPECT_EQ(*read, *c.value);
+  }
+  EXPECT_FALSE(json::integerMember(*parseJson("{}"), "n"));
+}
+
+TEST(JsonReaders, OptionalDatesTreatNullAsAbsentButRejectBadText) {
+  const auto object = *parseJson(R"({"a":null,"b":"2026-01-01T00:00:00Z","c":"yesterday","d":5})");
+  EXPECT_EQ(*json::optionalDateMember(object, "a"), std::nullopt);
+  EXPECT_EQ(*json::optionalDateMember(object, "missing"), std::nullopt);
+  EXPECT_EQ(*json::optionalDateMember(object, "b"), Instant::fromUnixSeconds(1767225600));
+  EXPECT_FALSE(json::optionalDateMember(object, "c"));
+  EXPECT_FALSE(json::optionalDateMember(object, "d"));
+}
+
+}  // namespace
+}  // namespace quillon
