@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -51,6 +52,20 @@ Expected<Instant> date(const Json& value, std::string_view what);
 Expected<Json> dateValue(Instant at);
 
 Error typeMismatch(std::string_view what, std::string_view expected);
+
+// Moves a value that was read into a record's field, or keeps the error, so a
+// record reads as a chain that stops at the first failing member:
+//   std::optional<Error> error;
+//   take(boolMember(v, "a"), record.a, error) && take(integerMember(v, "b"), record.b, error);
+template <typename T, typename Field>
+bool take(Expected<T>&& read, Field& field, std::optional<Error>& error) {
+  if (!read) {
+    error = std::move(read.error());
+    return false;
+  }
+  field = std::move(*read);
+  return true;
+}
 
 }  // namespace json
 

@@ -44,7 +44,9 @@ TEST(Iso8601, ReadsTheFormAndNumericOffsets) {
     SCOPED_TRACE(c.text);
     const auto parsed = parseIso8601(c.text);
     ASSERT_EQ(parsed.has_value(), c.seconds.has_value());
-    if (parsed) EXPECT_EQ(parsed->unixSeconds(), *c.seconds);
+    if (parsed) {
+      EXPECT_EQ(parsed->unixSeconds(), *c.seconds);
+    }
   }
 }
 

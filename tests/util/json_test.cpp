@@ -57,7 +57,9 @@ TEST(JsonReaders, IntegersFollowThePlatformDecoder) {
     const auto object = *parseJson(std::string("{\"n\":") + c.text + "}");
     const auto read = json::integerMember(object, "n");
     ASSERT_EQ(read.has_value(), c.value.has_value());
-    if (read) EXPECT_EQ(*read, *c.value);
+    if (read) {
+      EXPECT_EQ(*read, *c.value);
+    }
   }
   EXPECT_FALSE(json::integerMember(*parseJson("{}"), "n"));
 }
