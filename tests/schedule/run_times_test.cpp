@@ -1,0 +1,189 @@
+#include "schedule/run_times.h"
+
+#include <gtest/gtest.h>
+
+#include "util/iso8601.h"
+
+namespace quillon {
+namespace {
+
+Instant at(const char* text) {
+  const auto parsed = parseIso8601(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed.value_or(Instant());
+}
+
+class RunTimes : public ::testing::Test {
+ protected:
+  // January 2026 in New York is EST (-05:00); 2026-01-05 is a Monday.
+  Calendar newYork = *Calendar::forZone("America/New_York");
+
+  static BackupSchedule weekdaysAtEightAndSix() {
+    BackupSchedule schedule;
+    schedule.isEnabled = true;
+    schedule.mode = BackupSchedule::Mode::calendar;
+    schedule.times = {{18, 0}, {8, 0}};
+    schedule.weekdays = {2, 3, 4, 5, 6};
+    return schedule;
+  }
+  static BackupSchedule quiet(TimeOfDay start, TimeOfDay end) {
+    BackupSchedule schedule;
+    schedule.isEnabled = true;
+    schedule.hasQuietHours = true;
+    schedule.quietStart = start;
+    schedule.quietEnd = end;
+    return schedule;
+  }
+};
+
+TEST_F(RunTimes, WithoutAReferenceTheNextRunIsNowInBothModes) {
+  const Instant now = at("2026-01-05T10:00:00-05:00");
+  BackupSchedule schedule;
+  EXPECT_EQ(nextRun(schedule, std::nullopt, now, newYork), now);
+  schedule = weekdaysAtEightAndSix();
+  schedule.times.clear();
+  EXPECT_EQ(nextRun(schedule, std::nullopt, now, newYork), now);
+}
+
+TEST_F(RunTimes, IntervalsAreElapsedTimeFromTheReference) {
+  BackupSchedule schedule;
+  const Instant now = at("2030-01-01T00:00:00Z");
+  EXPECT_EQ(nextRun(schedule, at("2026-01-05T10:00:00-05:00"), now, newYork), at("2026-01-05T14:00:00-05:00"));
+  // Across the spring change the wall clock jumps; the interval does not.
+  const Instant beforeChange = at("2026-03-08T00:30:00-05:00");
+  EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), beforeChange + 14400);
+  schedule.intervalHours = 0;
+  EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), beforeChange);
+  schedule.intervalHours = -2;
+  EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), beforeChange - 7200);
+  schedule.intervalHours = INT64_MAX;
+  EXPECT_GT(*nextRun(schedule, beforeChange, now, newYork), at("9999-12-31T23:59:59Z"));
+}
+
+TEST_F(RunTimes, CalendarModeFindsTheFirstSlotStrictlyAfterTheReference) {
+  const Instant now = at("2026-01-05T10:00:00-05:00");
+  BackupSchedule mondays;
+  mondays.mode = BackupSchedule::Mode::calendar;
+  mondays.weekdays = {2};
+  mondays.times = {{12, 30}};
+  const struct {
+    const char* name;
+    BackupSchedule schedule;
+    const char* reference;
+    const char* expected;
+  } cases[] = {
+      {"later the same day", weekdaysAtEightAndSix(), "2026-01-05T09:00:00-05:00", "2026-01-05T18:00:00-05:00"},
+      {"over the weekend", weekdaysAtEightAndSix(), "2026-01-09T19:00:00-05:00", "2026-01-12T08:00:00-05:00"},
+      {"a slot at the reference does not count", weekdaysAtEightAndSix(), "2026-01-05T08:00:00-05:00",
+       "2026-01-05T18:00:00-05:00"},
+      {"just before a slot", weekdaysAtEightAndSix(), "2026-01-05T07:59:59-05:00", "2026-01-05T08:00:00-05:00"},
+      {"the eighth day", mondays, "2026-01-05T13:00:00-05:00", "2026-01-12T12:30:00-05:00"},
+      {"weeks in the past", weekdaysAtEightAndSix(), "2025-11-12T20:00:00-05:00", "2025-11-13T08:00:00-05:00"},
+      {"02:30 in the spring gap", [] {
+         BackupSchedule s = weekdaysAtEightAndSix();
+         s.weekdays = {1};
+         s.times = {{2, 30}};
+         return s;
+       }(),
+       "2026-03-07T12:00:00-05:00", "2026-03-08T03:00:00-04:00"},
+      {"01:30 repeated in the autumn", [] {
+         BackupSchedule s = weekdaysAtEightAndSix();
+         s.weekdays = {1};
+         s.times = {{1, 30}};
+         return s;
+       }(),
+       "2026-10-31T12:00:00-04:00", "2026-11-01T01:30:00-04:00"},
+      {"a time no clock shows is skipped", [] {
+         BackupSchedule s = weekdaysAtEightAndSix();
+         s.times = {{24, 0}, {9, 60}, {-1, 0}, {9, 15}};
+         return s;
+       }(),
+       "2026-01-05T09:00:00-05:00", "2026-01-05T09:15:00-05:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nextRun(c.schedule, at(c.reference), now, newYork), at(c.expected));
+  }
+  // The gap example of the platform's documentation, to the second.
+  EXPECT_EQ(at("2026-03-08T03:00:00-04:00").unixSeconds(), 1772953200);
+}
+
+TEST_F(RunTimes, CalendarModeWithoutUsableDaysOrTimesHasNoNextRun) {
+  const Instant reference = at("2026-01-05T09:00:00-05:00");
+  for (const std::set<std::int64_t>& weekdays : {std::set<std::int64_t>{0}, {8}, {}, {INT64_MIN, INT64_MAX}}) {
+    BackupSchedule schedule = weekdaysAtEightAndSix();
+    schedule.weekdays = weekdays;
+    EXPECT_EQ(nextRun(schedule, reference, reference, newYork), std::nullopt);
+  }
+  BackupSchedule schedule = weekdaysAtEightAndSix();
+  schedule.times = {};
+  EXPECT_EQ(nextRun(schedule, reference, reference, newYork), std::nullopt);
+  schedule.times = {{INT64_MAX, INT64_MAX}, {25, 0}};
+  EXPECT_EQ(nextRun(schedule, reference, reference, newYork), std::nullopt);
+}
+
+TEST_F(RunTimes, QuietHoursIncludeTheStartMinuteAndExcludeTheEnd) {
+  const struct {
+    TimeOfDay start, end;
+    const char* time;
+    bool quiet;
+  } cases[] = {
+      {{22, 0}, {7, 0}, "22:00:00", true},  {{22, 0}, {7, 0}, "23:30:00", true},
+      {{22, 0}, {7, 0}, "06:59:59", true},  {{22, 0}, {7, 0}, "07:00:00", false},
+      {{22, 0}, {7, 0}, "21:59:59", false}, {{9, 0}, {17, 0}, "09:00:00", true},
+      {{9, 0}, {17, 0}, "17:00:00", false}, {{9, 0}, {17, 0}, "08:59:00", false},
+      {{12, 0}, {12, 0}, "12:00:00", false}, {{12, 0}, {12, 0}, "03:00:00", false},
+      {{25, 0}, {7, 0}, "03:00:00", false}, {{22, 0}, {7, 60}, "23:00:00", false},
+      {{INT64_MIN, 0}, {INT64_MAX, 0}, "12:00:00", false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("2026-01-05T") + c.time + "-05:00";
+    SCOPED_TRACE(text);
+    EXPECT_EQ(isQuiet(quiet(c.start, c.end), at(text.c_str()), newYork), c.quiet);
+  }
+  BackupSchedule off = quiet({0, 0}, {23, 59});
+  off.hasQuietHours = false;
+  EXPECT_FALSE(isQuiet(off, at("2026-01-05T12:00:00-05:00"), newYork));
+}
+
+TEST_F(RunTimes, QuietHoursEndStrictlyAfterTheGivenInstant) {
+  const BackupSchedule schedule = quiet({22, 0}, {7, 0});
+  EXPECT_EQ(quietEnd(schedule, at("2026-01-05T02:00:00-05:00"), newYork), at("2026-01-05T07:00:00-05:00"));
+  EXPECT_EQ(quietEnd(schedule, at("2026-01-05T23:30:00-05:00"), newYork), at("2026-01-06T07:00:00-05:00"));
+  EXPECT_EQ(quietEnd(schedule, at("2026-01-05T07:00:00-05:00"), newYork), at("2026-01-06T07:00:00-05:00"));
+  // An end inside tomorrow's gap moves past it; today's moved end does not
+  // carry over to tomorrow.
+  const BackupSchedule gap = quiet({1, 0}, {2, 30});
+  EXPECT_EQ(quietEnd(gap, at("2026-03-07T02:45:00-05:00"), newYork), at("2026-03-08T03:00:00-04:00"));
+  EXPECT_EQ(quietEnd(gap, at("2026-03-08T03:10:00-04:00"), newYork), at("2026-03-09T02:30:00-04:00"));
+  EXPECT_EQ(quietEnd(quiet({22, 0}, {7, 60}), at("2026-01-05T02:00:00-05:00"), newYork), std::nullopt);
+}
+
+TEST_F(RunTimes, UpcomingRunIsTheLaterOfNextRunAndNowOutsideQuietHours) {
+  BackupSchedule schedule = quiet({22, 0}, {7, 0});
+  const Instant reference = at("2026-01-05T10:00:00-05:00");  // interval 4 h: due 14:00
+  const struct {
+    const char* name;
+    const char* now;
+    const char* expected;
+  } cases[] = {
+      {"due in the future", "2026-01-05T11:00:00-05:00", "2026-01-05T14:00:00-05:00"},
+      {"overdue", "2026-01-05T15:00:00-05:00", "2026-01-05T15:00:00-05:00"},
+      {"overdue in quiet hours", "2026-01-05T23:00:00-05:00", "2026-01-06T07:00:00-05:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(upcomingRun(schedule, reference, at(c.now), newYork), at(c.expected));
+  }
+  schedule.intervalHours = 13;  // due 23:00, inside quiet hours
+  EXPECT_EQ(upcomingRun(schedule, reference, at("2026-01-05T11:00:00-05:00"), newYork),
+            at("2026-01-06T07:00:00-05:00"));
+  schedule.isEnabled = false;
+  EXPECT_EQ(upcomingRun(schedule, reference, at("2026-01-05T11:00:00-05:00"), newYork), std::nullopt);
+  schedule = weekdaysAtEightAndSix();
+  schedule.weekdays = {};
+  EXPECT_EQ(upcomingRun(schedule, reference, at("2026-01-05T11:00:00-05:00"), newYork), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillon
