@@ -1,0 +1,62 @@
+#include "util/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(Utf8, DecodesEachSequenceLength) {
+  const struct {
+    const char* text;
+    char32_t value;
+    std::size_t length;
+  } cases[] = {
+      {"A", U'A', 1},
+      {"\xC3\xA9", 0xE9, 2},
+      {"\xE2\x80\xA8", 0x2028, 3},
+      {"\xEF\xBF\xBF", 0xFFFF, 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto decoded = decodeUtf8(std::string(c.text) + "tail");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->value, c.value);
+    EXPECT_EQ(decoded->length, c.length);
+  }
+}
+
+TEST(Utf8, RejectsIllFormedSequences) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"stray continuation", "\x80"},
+      {"overlong two bytes", "\xC0\xAF"},
+      {"overlong three bytes", "\xE0\x80\xAF"},
+      {"overlong four bytes", "\xF0\x80\x80\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80"},
+      {"invalid lead", "\xFF"},
+      {"truncated", "\xE2\x80"},
+      {"ASCII where a continuation belongs", "\xC3("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(decodeUtf8(c.bytes));
+    EXPECT_FALSE(isValidUtf8(std::string("ok ") + std::string(c.bytes) + " ok") && !c.bytes.empty());
+  }
+}
+
+TEST(Utf8, ValidatesWholeTexts) {
+  EXPECT_TRUE(isValidUtf8(""));
+  EXPECT_TRUE(isValidUtf8("plain ASCII\n"));
+  EXPECT_TRUE(isValidUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(isValidUtf8("caf\xC3"));
+  EXPECT_FALSE(isValidUtf8(std::string("nul\0then\xFF", 12)));
+}
+
+}  // namespace
+}  // namespace quillon
