@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "util/error.h"
+
+namespace quillon {
+
+// The service manager's status of one service, by its own numbering. Other
+// values can arrive from a newer system; they are carried as they are.
+enum class ServiceStatus : long {
+  notRegistered = 0,
+  enabled = 1,
+  requiresApproval = 2,
+  notFound = 3,
+};
+
+// One service as the system's service manager knows it. Reading the status
+// never fails; a register or unregister request either succeeds or gives the
+// service manager's own error.
+class ServiceManager {
+ public:
+  virtual ~ServiceManager() = default;
+
+  virtual ServiceStatus status() const = 0;
+  virtual Expected<void> registerService() = 0;
+  virtual Expected<void> unregisterService() = 0;
+};
+
+// The launch agent described by the property list `plistName`, as seen by
+// this system's service manager. Where the system has none, a stand-in that
+// reports notFound and refuses every request.
+std::unique_ptr<ServiceManager> makeAgentService(std::string_view plistName);
+
+}  // namespace quillon

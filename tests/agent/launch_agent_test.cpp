@@ -1,0 +1,129 @@
+#include "agent/launch_agent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+// Answers with a fixed status and records the requests it receives.
+class FakeServiceManager final : public ServiceManager {
+ public:
+  explicit FakeServiceManager(ServiceStatus status) : status_(status) {}
+
+  ServiceStatus status() const override { return status_; }
+  Expected<void> registerService() override { return answer("register"); }
+  Expected<void> unregisterService() override { return answer("unregister"); }
+
+  std::vector<std::string> requests;
+  Expected<void> reply;
+
+ private:
+  Expected<void> answer(const char* request) {
+    requests.emplace_back(request);
+    return reply;
+  }
+
+  ServiceStatus status_;
+};
+
+constexpr auto kUnknownStatus = static_cast<ServiceStatus>(7);
+
+TEST(LaunchAgentSync, MakesTheRequestOfEachCellOfTheTable) {
+  using Requests = std::vector<std::string>;
+  const struct {
+    const char* name;
+    ServiceStatus status;
+    bool enabled;
+    Requests requests;
+  } cases[] = {
+      {"enable, not registered", ServiceStatus::notRegistered, true, {"register"}},
+      {"enable, enabled", ServiceStatus::enabled, true, {}},
+      {"enable, requires approval", ServiceStatus::requiresApproval, true, {}},
+      {"enable, not found", ServiceStatus::notFound, true, {"register"}},
+      {"enable, unknown status", kUnknownStatus, true, {}},
+      {"disable, not registered", ServiceStatus::notRegistered, false, {}},
+      {"disable, enabled", ServiceStatus::enabled, false, {"unregister"}},
+      {"disable, requires approval", ServiceStatus::requiresApproval, false, {"unregister"}},
+      {"disable, not found", ServiceStatus::notFound, false, {}},
+      {"disable, unknown status", kUnknownStatus, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServiceManager manager(c.status);
+    const Expected<void> result = LaunchAgent::sync(manager, c.enabled);
+    EXPECT_TRUE(result.has_value());
+    EXPECT_EQ(manager.requests, c.requests);
+  }
+}
+
+TEST(LaunchAgentSync, PassesOnTheServiceManagersErrorUnchanged) {
+  const struct {
+    const char* name;
+    ServiceStatus status;
+    bool enabled;
+  } cases[] = {
+      {"register", ServiceStatus::notRegistered, true},
+      {"register when not found", ServiceStatus::notFound, true},
+      {"unregister", ServiceStatus::enabled, false},
+      {"unregister while awaiting approval", ServiceStatus::requiresApproval, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServiceManager manager(c.status);
+    manager.reply = failure("The operation couldn\u2019t be completed. Operation not permitted");
+    const Expected<void> result = LaunchAgent::sync(manager, c.enabled);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(),
+              Error{"The operation couldn\u2019t be completed. Operation not permitted"});
+    EXPECT_EQ(manager.requests.size(), 1u);
+  }
+}
+
+TEST(LaunchAgentNeedsApproval, IsTrueOnlyWhileTheUserHasToApprove) {
+  const struct {
+    const char* name;
+    ServiceStatus status;
+    bool needsApproval;
+  } cases[] = {
+      {"not registered", ServiceStatus::notRegistered, false},
+      {"enabled", ServiceStatus::enabled, false},
+      {"requires approval", ServiceStatus::requiresApproval, true},
+      {"not found", ServiceStatus::notFound, false},
+      {"unknown status", kUnknownStatus, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FakeServiceManager manager(c.status);
+    EXPECT_EQ(LaunchAgent::needsApproval(manager), c.needsApproval);
+  }
+}
+
+TEST(LaunchAgentService, IsOneHandleForTheWholeProcess) {
+  EXPECT_EQ(&LaunchAgent::service(), &LaunchAgent::service());
+}
+
+TEST(LaunchAgentService, FindsNoServiceManagerOnThisSystem) {
+#ifdef __APPLE__
+  GTEST_SKIP() << "macOS has a real service manager";
+#endif
+  EXPECT_EQ(LaunchAgent::service().status(), ServiceStatus::notFound);
+  EXPECT_FALSE(LaunchAgent::needsApproval());
+  EXPECT_EQ(LaunchAgent::sync(false), Expected<void>());
+
+  const Expected<void> registered = LaunchAgent::sync(true);
+  ASSERT_FALSE(registered.has_value());
+  EXPECT_EQ(registered.error().description,
+            "Couldn't register app.quillon.agent.plist: there is no service manager on this "
+            "system");
+  const Expected<void> unregistered = LaunchAgent::service().unregisterService();
+  ASSERT_FALSE(unregistered.has_value());
+  EXPECT_EQ(unregistered.error().description,
+            "Couldn't unregister app.quillon.agent.plist: there is no service manager on this "
+            "system");
+}
+
+}  // namespace
+}  // namespace quillon
