@@ -11,9 +11,7 @@ ServiceManager& service() {
   return *handle;
 }
 
-bool needsApproval(const ServiceManager& manager) {
-  return manager.status() == ServiceStatus::requiresApproval;
-}
+bool needsApproval(const ServiceManager& manager) { return manager.status() == ServiceStatus::requiresApproval; }
 
 bool needsApproval() { return needsApproval(service()); }
 

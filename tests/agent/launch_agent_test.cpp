@@ -76,8 +76,7 @@ TEST(LaunchAgentSync, PassesOnTheServiceManagersErrorUnchanged) {
     manager.reply = failure("The operation couldn\u2019t be completed. Operation not permitted");
     const Expected<void> result = LaunchAgent::sync(manager, c.enabled);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(),
-              Error{"The operation couldn\u2019t be completed. Operation not permitted"});
+    EXPECT_EQ(result.error(), Error{"The operation couldn\u2019t be completed. Operation not permitted"});
     EXPECT_EQ(manager.requests.size(), 1u);
   }
 }
@@ -101,9 +100,7 @@ TEST(LaunchAgentNeedsApproval, IsTrueOnlyWhileTheUserHasToApprove) {
   }
 }
 
-TEST(LaunchAgentService, IsOneHandleForTheWholeProcess) {
-  EXPECT_EQ(&LaunchAgent::service(), &LaunchAgent::service());
-}
+TEST(LaunchAgentService, IsOneHandleForTheWholeProcess) { EXPECT_EQ(&LaunchAgent::service(), &LaunchAgent::service()); }
 
 TEST(LaunchAgentService, FindsNoServiceManagerOnThisSystem) {
 #ifdef __APPLE__

@@ -39,8 +39,7 @@ std::string textOf(plist_t node) {
 
 }  // namespace
 
-std::expected<void, std::string> writePreferences(const std::filesystem::path& path,
-                                                  bool autoBackup,
+std::expected<void, std::string> writePreferences(const std::filesystem::path& path, bool autoBackup,
                                                   const std::vector<Destination>& destinations,
                                                   std::optional<double> lastBackup) {
   PlistNode root(plist_new_dict());
@@ -55,14 +54,12 @@ std::expected<void, std::string> writePreferences(const std::filesystem::path& p
   }
   plist_dict_set_item(root.get(), "Destinations", list);
   if (!destinations.empty()) {
-    plist_dict_set_item(root.get(), "LastDestinationID",
-                        plist_new_string(destinations.front().id.c_str()));
+    plist_dict_set_item(root.get(), "LastDestinationID", plist_new_string(destinations.front().id.c_str()));
   }
   return writeFileAtomically(path, toBinary(root.get()));
 }
 
-std::expected<void, std::string> recordBackup(const std::filesystem::path& path,
-                                              const Destination& destination,
+std::expected<void, std::string> recordBackup(const std::filesystem::path& path, const Destination& destination,
                                               double unixSeconds) {
   auto root = load(path);
   if (!root) return std::unexpected(root.error());
@@ -94,8 +91,8 @@ std::expected<void, std::string> recordBackup(const std::filesystem::path& path,
   return writeFileAtomically(path, toBinary(root->get()));
 }
 
-std::expected<std::vector<std::pair<std::string, std::vector<double>>>, std::string>
-readSnapshotDates(const std::filesystem::path& path) {
+std::expected<std::vector<std::pair<std::string, std::vector<double>>>, std::string> readSnapshotDates(
+    const std::filesystem::path& path) {
   auto root = load(path);
   if (!root) return std::unexpected(root.error());
   std::vector<std::pair<std::string, std::vector<double>>> result;

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
-#include <ctime>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -18,6 +17,7 @@ namespace tmsim {
 namespace {
 
 constexpr double kDay = 86400;
+constexpr const char* kShownTime = "%Y-%m-%d %H:%M:%S %Z";
 
 constexpr const char* kUsage =
     "Usage: tmsim --sim-init [DIR] [--snapshots-aged-days D,D,...] [--snapshot-bytes N]\n"
@@ -45,26 +45,15 @@ std::string identifierFor(const std::string& name, std::size_t index) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
   char text[40];
-  std::snprintf(text, sizeof text, "%08X-%04X-4%03X-8%03X-%012llX",
-                static_cast<unsigned>(hash >> 32), static_cast<unsigned>(hash >> 16) & 0xFFFFu,
-                static_cast<unsigned>(hash >> 4) & 0xFFFu, static_cast<unsigned>(hash) & 0xFFFu,
-                static_cast<unsigned long long>(hash * 31) & 0xFFFFFFFFFFFFull);
-  return text;
-}
-
-std::string localTimeText(double unixSeconds) {
-  const auto time = static_cast<std::time_t>(unixSeconds);
-  std::tm local{};
-  localtime_r(&time, &local);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
+  std::snprintf(text, sizeof text, "%08X-%04X-4%03X-8%03X-%012llX", static_cast<unsigned>(hash >> 32),
+                static_cast<unsigned>(hash >> 16) & 0xFFFFu, static_cast<unsigned>(hash >> 4) & 0xFFFu,
+                static_cast<unsigned>(hash) & 0xFFFu, static_cast<unsigned long long>(hash * 31) & 0xFFFFFFFFFFFFull);
   return text;
 }
 
 }  // namespace
 
-int initSandbox(const std::vector<std::string>& arguments,
-                const std::filesystem::path& defaultFolder) {
+int initSandbox(const std::vector<std::string>& arguments, const std::filesystem::path& defaultFolder) {
   std::filesystem::path folder = defaultFolder;
   std::size_t i = 0;
   if (!arguments.empty() && !arguments[0].starts_with("--")) folder = arguments[i++];
@@ -99,8 +88,7 @@ int initSandbox(const std::vector<std::string>& arguments,
     } else if (option == "--last-backup-days-ago") {
       lastBackupAge = numberOf(value);
       if (!lastBackupAge) return usage("Not a number of days: " + value);
-    } else if (option == "--destination" || option == "--network-destination" ||
-               option == "--unplugged-destination") {
+    } else if (option == "--destination" || option == "--network-destination" || option == "--unplugged-destination") {
       Destination d{identifierFor(value, state.destinations.size()), value, "Local", std::nullopt};
       if (option == "--network-destination") d.kind = "Network";
       if (option == "--destination") d.mountPoint = "/Volumes/" + value;
@@ -145,8 +133,8 @@ int showSandbox(const std::filesystem::path& folder) {
               << (d.mountPoint ? "mounted at " + *d.mountPoint : std::string("not mounted")) << ")\n";
   }
   if (state->backup) {
-    std::cout << "Backup running since " << localTimeText(state->backup->startedAt) << ", ends at "
-              << localTimeText(state->backup->endsAt()) << '\n';
+    std::cout << "Backup running since " << localTimeText(state->backup->startedAt, kShownTime) << ", ends at "
+              << localTimeText(state->backup->endsAt(), kShownTime) << '\n';
   } else {
     std::cout << "No backup running\n";
   }
@@ -158,7 +146,7 @@ int showSandbox(const std::filesystem::path& folder) {
   std::cout << "Backups in " << kPreferencesFile << ":\n";
   for (const auto& [name, dates] : *recorded) {
     std::cout << "  " << name << ":" << (dates.empty() ? " none" : "") << '\n';
-    for (const double date : dates) std::cout << "    " << localTimeText(date) << '\n';
+    for (const double date : dates) std::cout << "    " << localTimeText(date, kShownTime) << '\n';
   }
   return 0;
 }

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace tmsim {
 namespace {
@@ -61,31 +61,31 @@ SimState fromJson(const json& root) {
 std::expected<SimState, std::string> loadState(const std::filesystem::path& folder) {
   const auto bytes = readFile(folder / kStateFile);
   if (!bytes) {
-    return std::unexpected("No simulated Time Machine in " + folder.string() +
-                           " (prepare one with: tmsim --sim-init " + folder.string() + ")");
+    return std::unexpected("No simulated Time Machine in " + folder.string() + " (prepare one with: tmsim --sim-init " +
+                           folder.string() + ")");
   }
   // The state is the simulator's own file; a damaged one is reported, not repaired.
   try {
     return fromJson(json::parse(*bytes));
   } catch (const json::exception& e) {
-    return std::unexpected("Damaged simulator state " + (folder / kStateFile).string() + ": " +
-                           e.what());
+    return std::unexpected("Damaged simulator state " + (folder / kStateFile).string() + ": " + e.what());
   }
 }
 
-std::expected<void, std::string> saveState(const std::filesystem::path& folder,
-                                           const SimState& state) {
+std::expected<void, std::string> saveState(const std::filesystem::path& folder, const SimState& state) {
   return writeFileAtomically(folder / kStateFile, toJson(state).dump(2) + "\n");
 }
 
-std::string stampOf(double unixSeconds) {
+std::string localTimeText(double unixSeconds, const char* format) {
   const auto time = static_cast<std::time_t>(unixSeconds);
   std::tm local{};
   localtime_r(&time, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
+  char text[64];
+  std::strftime(text, sizeof text, format, &local);
   return text;
 }
+
+std::string stampOf(double unixSeconds) { return localTimeText(unixSeconds, "%Y-%m-%d-%H%M%S"); }
 
 std::expected<std::string, std::string> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -95,10 +95,8 @@ std::expected<std::string, std::string> readFile(const std::filesystem::path& pa
   return content.str();
 }
 
-std::expected<void, std::string> writeFileAtomically(const std::filesystem::path& path,
-                                                     const std::string& bytes) {
-  const std::filesystem::path temporary =
-      path.string() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+std::expected<void, std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
+  const std::filesystem::path temporary = path.string() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -36,28 +36,29 @@ struct Backup {
 };
 
 struct SimState {
-  double backupSeconds = 5;             // length of every started backup
+  double backupSeconds = 5;                    // length of every started backup
   std::int64_t snapshotBytes = 2'000'000'000;  // size of the snapshot a backup leaves
-  std::vector<Snapshot> snapshots;      // oldest first
+  std::vector<Snapshot> snapshots;             // oldest first
   std::vector<Destination> destinations;
-  std::optional<Backup> backup;         // the one that is running, if any
+  std::optional<Backup> backup;  // the one that is running, if any
 };
 
 inline constexpr const char* kStateFile = "state.json";
 inline constexpr const char* kPreferencesFile = "com.apple.TimeMachine.plist";
 
 std::expected<SimState, std::string> loadState(const std::filesystem::path& folder);
-std::expected<void, std::string> saveState(const std::filesystem::path& folder,
-                                           const SimState& state);
+std::expected<void, std::string> saveState(const std::filesystem::path& folder, const SimState& state);
 
 // The stamp of an instant in the local time zone, as Time Machine names its
 // snapshots.
 std::string stampOf(double unixSeconds);
 
+// An instant in the local time zone, written by strftime's `format`.
+std::string localTimeText(double unixSeconds, const char* format);
+
 // Whole-file helpers: reading, and replacing through a rename so a reader
 // never meets half a file.
 std::expected<std::string, std::string> readFile(const std::filesystem::path& path);
-std::expected<void, std::string> writeFileAtomically(const std::filesystem::path& path,
-                                                     const std::string& bytes);
+std::expected<void, std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace tmsim

@@ -135,9 +135,7 @@ class Tmsim : public testing::Test {
   fs::path folder_;
 };
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 TEST_F(Tmsim, ListsAndDeletesLocalSnapshotsOldestFirst) {
   init({"--snapshots-aged-days", "1,40,3,10", "--destination", "Backups"});
@@ -186,8 +184,8 @@ TEST_F(Tmsim, ReportsARunningBackupUntilItIsStopped) {
 }
 
 TEST_F(Tmsim, RecordsAFinishedBackupInThePreferencesAndAsASnapshot) {
-  init({"--destination", "Backups", "--backup-seconds", "0.3", "--last-backup-days-ago", "2",
-        "--snapshots-aged-days", "5"});
+  init({"--destination", "Backups", "--backup-seconds", "0.3", "--last-backup-days-ago", "2", "--snapshots-aged-days",
+        "5"});
   const double started = now();
   ASSERT_EQ(run({"startbackup", "--auto"}).status, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -241,8 +239,8 @@ TEST_F(Tmsim, FailsLikeTheToolOnCommandsItCannotCarryOut) {
 TEST_F(Tmsim, SaysSoWhenItsFolderHoldsNoSimulation) {
   const Outcome outcome = run({"status", "-X"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "No simulated Time Machine in " + folder_.string() +
-                             " (prepare one with: tmsim --sim-init " + folder_.string() + ")\n");
+  EXPECT_EQ(outcome.err, "No simulated Time Machine in " + folder_.string() + " (prepare one with: tmsim --sim-init " +
+                             folder_.string() + ")\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "tmutil_verbs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -55,8 +55,7 @@ const Destination* findDestination(const SimState& state, const std::string& id)
 // The service finishes a backup on its own; the simulator notices at the next
 // command that its time is up and records it as backupd would: the date goes
 // into the destination's "SnapshotDates" and a local snapshot is left behind.
-std::expected<void, std::string> settle(const std::filesystem::path& folder, SimState& state,
-                                        double now) {
+std::expected<void, std::string> settle(const std::filesystem::path& folder, SimState& state, double now) {
   if (!state.backup || now < state.backup->endsAt()) return {};
   const Backup finished = *state.backup;
   state.backup.reset();
@@ -65,8 +64,8 @@ std::expected<void, std::string> settle(const std::filesystem::path& folder, Sim
     if (!recorded) return recorded;
   }
   const std::string stamp = stampOf(finished.endsAt());
-  const bool known = std::any_of(state.snapshots.begin(), state.snapshots.end(),
-                                 [&](const Snapshot& s) { return s.stamp == stamp; });
+  const bool known =
+      std::any_of(state.snapshots.begin(), state.snapshots.end(), [&](const Snapshot& s) { return s.stamp == stamp; });
   if (!known) state.snapshots.push_back({stamp, state.snapshotBytes});
   return saveState(folder, state);
 }
@@ -127,8 +126,7 @@ int destinationInfo(const SimState& state, const Arguments& arguments) {
   return 0;
 }
 
-int startBackup(const std::filesystem::path& folder, SimState& state, const Arguments& arguments,
-                double now) {
+int startBackup(const std::filesystem::path& folder, SimState& state, const Arguments& arguments, double now) {
   bool blocks = false;
   std::optional<std::string> wanted;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -186,8 +184,7 @@ int listSnapshotDates(const SimState& state, const Arguments& arguments) {
   return 0;
 }
 
-int deleteSnapshots(const std::filesystem::path& folder, SimState& state,
-                    const Arguments& arguments) {
+int deleteSnapshots(const std::filesystem::path& folder, SimState& state, const Arguments& arguments) {
   if (arguments.size() != 1) return fail("Usage: tmutil deletelocalsnapshots <mount_point | snapshot_date>");
   const std::string& target = arguments[0];
   std::vector<Snapshot> kept;
@@ -235,8 +232,7 @@ int thinSnapshots(const std::filesystem::path& folder, SimState& state, const Ar
   }
   std::cout << "Thinned local snapshots:\n";
   for (std::size_t i = 0; i < thinned; ++i) std::cout << state.snapshots[i].stamp << '\n';
-  state.snapshots.erase(state.snapshots.begin(),
-                        state.snapshots.begin() + static_cast<std::ptrdiff_t>(thinned));
+  state.snapshots.erase(state.snapshots.begin(), state.snapshots.begin() + static_cast<std::ptrdiff_t>(thinned));
   if (auto saved = saveState(folder, state); !saved) return fail(saved.error());
   return 0;
 }
