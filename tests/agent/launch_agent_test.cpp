@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,17 @@ TEST(LaunchAgentService, FindsNoServiceManagerOnThisSystem) {
   EXPECT_EQ(unregistered.error().description,
             "Couldn't unregister app.quillon.agent.plist: there is no service manager on this "
             "system");
+}
+
+TEST(LaunchAgentPropertyList, IsShippedUnderTheNameTheServiceManagerIsAskedFor) {
+  const std::filesystem::path sources = std::filesystem::path(QUILLON_TEST_DATA_DIR).parent_path().parent_path();
+  std::ifstream file(sources / "agent" / std::string(LaunchAgent::plistName));
+  ASSERT_TRUE(file.is_open()) << "no agent/" << LaunchAgent::plistName;
+  std::stringstream text;
+  text << file.rdbuf();
+  // The label is the file's name without its extension, as launchd expects.
+  EXPECT_NE(text.str().find("<key>Label</key>\n\t<string>app.quillon.agent</string>"), std::string::npos);
+  EXPECT_NE(text.str().find("<string>@CMAKE_INSTALL_FULL_BINDIR@/quillon-agent</string>"), std::string::npos);
 }
 
 }  // namespace
