@@ -2,33 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <unordered_set>
+
+#include "support/scoped_environment.h"
 
 namespace quillon {
 namespace {
 
-// Sets the system time zone (TZ) for one test and restores it afterwards.
-class SystemTimeZone {
- public:
-  explicit SystemTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    ::setenv("TZ", zone, 1);
-  }
-  ~SystemTimeZone() {
-    if (saved_) {
-      ::setenv("TZ", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-  }
-  SystemTimeZone(const SystemTimeZone&) = delete;
-  SystemTimeZone& operator=(const SystemTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
+using SystemTimeZone = testing_support::ScopedEnvironment;
 
 std::vector<std::string> stamps(const std::vector<LocalSnapshot>& snapshots) {
   std::vector<std::string> result;
@@ -43,7 +25,7 @@ TEST(LocalSnapshot, ReadsTheStampInTheSystemTimeZone) {
   } cases[] = {{"UTC", 1685355302}, {"Europe/Berlin", 1685348102}, {"America/New_York", 1685369702}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
-    const SystemTimeZone zone(c.zone);
+    const SystemTimeZone zone("TZ", c.zone);
     const auto snapshot = LocalSnapshot::fromStamp("2023-05-29-101502");
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->stamp(), "2023-05-29-101502");
@@ -55,11 +37,11 @@ TEST(LocalSnapshot, FollowsAChangeOfTimeZoneAndThenDiffers) {
   std::optional<LocalSnapshot> inBerlin;
   std::optional<LocalSnapshot> inNewYork;
   {
-    const SystemTimeZone zone("Europe/Berlin");
+    const SystemTimeZone zone("TZ", "Europe/Berlin");
     inBerlin = LocalSnapshot::fromStamp("2023-05-29-101502");
   }
   {
-    const SystemTimeZone zone("America/New_York");
+    const SystemTimeZone zone("TZ", "America/New_York");
     inNewYork = LocalSnapshot::fromStamp("2023-05-29-101502");
   }
   ASSERT_TRUE(inBerlin && inNewYork);
@@ -68,7 +50,7 @@ TEST(LocalSnapshot, FollowsAChangeOfTimeZoneAndThenDiffers) {
 }
 
 TEST(LocalSnapshot, RejectsAnythingButAWholeValidStamp) {
-  const SystemTimeZone zone("Europe/Berlin");
+  const SystemTimeZone zone("TZ", "Europe/Berlin");
   const char* rejected[] = {
       "",
       "2023-05-29-10150",                                // five digits of time

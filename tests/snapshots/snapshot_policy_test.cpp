@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
+
+#include "support/scoped_environment.h"
 
 namespace quillon {
 namespace {
@@ -13,18 +14,6 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 class SnapshotsToDelete : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TZ")) savedZone_ = old;
-    ::setenv("TZ", "UTC", 1);
-  }
-  void TearDown() override {
-    if (savedZone_) {
-      ::setenv("TZ", savedZone_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-  }
-
   static LocalSnapshot snapshot(const char* stamp) { return *LocalSnapshot::fromStamp(stamp); }
 
   // Five snapshots an hour apart, given oldest first; the newest is 10:00.
@@ -42,8 +31,7 @@ class SnapshotsToDelete : public testing::Test {
   // 2026-01-01T10:00:00Z, the newest of fiveHourly().
   const Instant tenOClock = Instant::fromUnixSeconds(1767261600);
 
- private:
-  std::optional<std::string> savedZone_;
+  testing_support::ScopedEnvironment zone_{"TZ", "UTC"};
 };
 
 SnapshotPolicy countOnly(std::int64_t maxCount) {
@@ -130,9 +118,9 @@ TEST_F(SnapshotsToDelete, KeepsNothingWhenBothLimitsAreOffOrTheListIsEmpty) {
 
 TEST_F(SnapshotsToDelete, EqualInstantsKeepTheirInputOrderAcrossTheCountBoundary) {
   // Two different stamps for one instant: 10:00 in Berlin is 09:00 in UTC.
-  ::setenv("TZ", "Europe/Berlin", 1);
+  zone_.set("Europe/Berlin");
   const LocalSnapshot berlin = snapshot("2026-01-01-100000");
-  ::setenv("TZ", "UTC", 1);
+  zone_.set("UTC");
   const LocalSnapshot utc = snapshot("2026-01-01-090000");
   ASSERT_EQ(berlin.date(), utc.date());
   const LocalSnapshot newest = snapshot("2026-01-01-100000");

@@ -1,0 +1,89 @@
+#include "store/store.h"
+
+#include "store/store_paths.h"
+#include "util/atomic_file.h"
+#include "util/file_io.h"
+#include "util/reverse_line_reader.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::string_view kSettingsFile = "settings.json";
+constexpr std::string_view kStateFile = "state.json";
+constexpr std::string_view kActivityFile = "activity.jsonl";
+
+void createDirectory(const std::filesystem::path& directory) {
+  std::error_code ignored;
+  std::filesystem::create_directories(directory, ignored);
+}
+
+}  // namespace
+
+const Store& Store::shared() {
+  // Without a home folder there is nowhere to keep the files. An empty
+  // location would resolve against the working directory, so the store is
+  // bound to a path that cannot exist instead: every load gives the
+  // defaults and every write is dropped.
+  static const Store store(userDataDirectory().value_or("/nonexistent/quillon-no-user-folder") / "Quillon");
+  return store;
+}
+
+template <typename Record>
+Record Store::load(std::string_view from) const {
+  const auto bytes = readFile(directory_ / from);
+  if (!bytes) return Record();
+  const auto value = parseJson(*bytes);
+  if (!value) return Record();
+  auto record = Record::fromJson(*value);
+  if (!record) return Record();
+  return std::move(*record);
+}
+
+QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSettingsFile); }
+
+AgentState Store::loadState() const { return load<AgentState>(kStateFile); }
+
+void Store::save(const Expected<Json>& value, std::string_view to) const {
+  createDirectory(directory_);
+  if (!value) return;
+  (void)writeFileAtomically(directory_ / to, encodePretty(*value));
+}
+
+void Store::save(const QuillonSettings& settings) const { save(toJson(settings), kSettingsFile); }
+
+void Store::save(const AgentState& state) const { save(toJson(state), kStateFile); }
+
+void Store::log(ActivityEntry::Kind kind, std::string_view message) const {
+  createDirectory(directory_);
+  const auto value = toJson(ActivityEntry(Instant::now(), kind, std::string(message)));
+  if (!value) return;
+  (void)appendToFile(directory_ / kActivityFile, encodeCompact(*value) + "\n");
+}
+
+std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
+  std::vector<ActivityEntry> entries;
+  if (limit == 0) return entries;
+  auto reader = ReverseLineReader::open(directory_ / kActivityFile);
+  if (!reader) return entries;
+  std::size_t counted = 0;
+  while (counted < limit) {
+    const auto line = reader->previous();
+    if (!line || !*line) break;
+    if ((*line)->empty()) continue;
+    ++counted;
+    // The JSON reader rejects invalid UTF-8, so a line with a bad byte is
+    // skipped like any other damaged line; the rest of the log still reads.
+    const auto value = parseJson(**line);
+    if (!value) continue;
+    if (auto entry = ActivityEntry::fromJson(*value)) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+void Store::clearActivity() const {
+  std::error_code ignored;
+  std::filesystem::remove(directory_ / kActivityFile, ignored);
+}
+
+}  // namespace quillon

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "store/activity_entry.h"
+#include "store/agent_state.h"
+#include "store/quillon_settings.h"
+
+namespace quillon {
+
+// The three files that the agent and the companion application share, in one
+// folder: "settings.json", "state.json" and "activity.jsonl". Nothing is
+// cached: every operation opens, reads or writes, and closes. No operation
+// reports a failure: loads fall back to the defaults, failed writes are
+// dropped, and unreadable log lines are skipped. Several processes may use
+// one folder at once: records are replaced atomically and log lines appended
+// whole.
+class Store {
+ public:
+  // Binds to `directory`; nothing happens on disk.
+  explicit Store(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+  // The store in "Quillon" of the user's data folder, worked out once.
+  static const Store& shared();
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+  // The file's record, or the default when it is missing or invalid; the
+  // file is never touched.
+  QuillonSettings loadSettings() const;
+  AgentState loadState() const;
+
+  // Replaces the file atomically, creating the folder when needed.
+  void save(const QuillonSettings& settings) const;
+  void save(const AgentState& state) const;
+
+  // Appends an entry dated by the system clock now.
+  void log(ActivityEntry::Kind kind, std::string_view message) const;
+
+  // At most `limit` entries, newest first. Reads the log backwards from its
+  // end, so the cost grows with `limit`, not with the log. Blank lines do not
+  // count; a line that does not read as an entry counts toward `limit` and is
+  // skipped, so fewer than `limit` entries can come back.
+  std::vector<ActivityEntry> activity(std::size_t limit) const;
+
+  // Deletes the log; the folder and the other files stay.
+  void clearActivity() const;
+
+ private:
+  void save(const Expected<Json>& value, std::string_view to) const;
+  template <typename Record>
+  Record load(std::string_view from) const;
+
+  std::filesystem::path directory_;
+};
+
+}  // namespace quillon
