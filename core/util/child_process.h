@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "util/error.h"
+
+namespace quillon {
+
+// How long a child may take. At `terminateAfter` (on the monotonic clock,
+// counted from its launch) it is sent SIGTERM; if it has not ended
+// `killAfter` later it is sent SIGKILL. Reading stops then in any case, so
+// the whole call never takes much longer than the sum of the two.
+struct ChildTimeLimit {
+  std::chrono::milliseconds terminateAfter;
+  std::chrono::milliseconds killAfter;
+};
+
+struct ChildOutcome {
+  std::string standardOutput;
+  std::string standardError;
+  int status = 0;  // the exit status, or the number of the signal that ended it
+
+  bool operator==(const ChildOutcome&) const = default;
+};
+
+// Starts the program at `path` directly (no shell; each argument is handed
+// over as one argument, argv[0] being `path`), with standard input,
+// environment and working directory inherited and standard output and
+// standard error on two separate pipes. Collects both streams whole until
+// the child has closed them or the time limit stopped the reading, and
+// reaps the child. Fails only when the program cannot be launched; the
+// description names the path and the reason. A non-zero status is an
+// outcome, not a failure: what it means is the caller's decision.
+Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::string>& arguments,
+                                ChildTimeLimit limit);
+
+}  // namespace quillon

@@ -1,0 +1,144 @@
+#include "timemachine/tool_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/temporary_folder.h"
+
+namespace quillon {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr ChildTimeLimit shortLimit{300ms, 300ms};
+
+class ToolRunnerTest : public ::testing::Test {
+ protected:
+  std::string tool(std::string_view body) { return folder.writeScript("tool", body).string(); }
+
+  testing::TemporaryFolder folder;
+};
+
+TEST_F(ToolRunnerTest, SuccessReturnsStandardOutputUnchangedAndIgnoresStandardError) {
+  const auto output = run(tool(R"(printf ' out\377\n\n'; echo 'warning' >&2)"), {}, shortLimit);
+  ASSERT_TRUE(output.has_value()) << output.error().description;
+  EXPECT_EQ(*output, " out\377\n\n");
+}
+
+TEST_F(ToolRunnerTest, FailureMessageFollowsTheStreamAndTrimmingRules) {
+  const struct {
+    const char* name;
+    const char* body;
+    std::string message;
+  } cases[] = {
+      {"one line on standard error", R"(echo '  it broke  ' >&2; exit 1)", "it broke"},
+      {"standard error holding only a line feed wins over standard output",
+       R"(echo 'ignored'; echo >&2; exit 2)", "tool exited with 2"},
+      {"empty standard error falls back to standard output", R"(printf '  word \n'; exit 3)", "word"},
+      {"no output at all", "exit 1", "tool exited with 1"},
+      {"only white space on standard output", R"(printf ' \t\r\n'; exit 4)", "tool exited with 4"},
+      {"invalid UTF-8 becomes U+FFFD", R"(printf '\377bad\340\200' >&2; exit 1)", "\uFFFDbad\uFFFD\uFFFD"},
+      {"Unicode white space and line breaks are trimmed",
+       R"(printf '\342\200\250\302\240 message \302\205\343\200\200\n' >&2; exit 1)", "message"},
+      {"inner white space stays", R"(printf 'two\n lines\n' >&2; exit 1)", "two\n lines"},
+      {"a signal's number is the status", "kill -9 $$", "tool exited with 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto output = run(tool(c.body), {}, shortLimit);
+    ASSERT_FALSE(output.has_value());
+    EXPECT_EQ(output.error().description, c.message);
+  }
+}
+
+TEST_F(ToolRunnerTest, EveryArgumentReachesTheChildAsOneArgumentWithoutAShell) {
+  const std::vector<std::string> arguments = {"two words", "", "$(touch pwned)", "'quoted'", "*", "a\nb"};
+  const auto output = run(tool(R"(for a in "$@"; do printf '[%s]' "$a"; done)"), arguments, shortLimit);
+  ASSERT_TRUE(output.has_value()) << output.error().description;
+  EXPECT_EQ(*output, "[two words][][$(touch pwned)]['quoted'][*][a\nb]");
+}
+
+TEST_F(ToolRunnerTest, FloodsOnBothStreamsAreCapturedWhole) {
+  // Several megabytes on each stream: more than any pipe buffer, so reading
+  // one stream to its end before the other would deadlock.
+  const auto body = R"(head -c 3000000 /dev/zero | tr '\0' e >&2
+head -c 2000000 /dev/zero | tr '\0' o
+exit )";
+  const auto success = run(tool(std::string(body) + "0"), {}, {10s, 1s});
+  ASSERT_TRUE(success.has_value()) << success.error().description;
+  EXPECT_EQ(*success, std::string(2000000, 'o'));
+
+  const auto failed = run(tool(std::string(body) + "1"), {}, {10s, 1s});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().description, std::string(3000000, 'e'));
+}
+
+TEST_F(ToolRunnerTest, LaunchFailuresNameThePathAndTheReason) {
+  const auto missing = (folder.path() / "missing").string();
+  const auto notExecutable = folder.write("plain", "#!/bin/sh\nexit 0\n").string();
+  const struct {
+    std::string path;
+    std::string description;
+  } cases[] = {
+      {missing, "Couldn't launch " + missing + ": No such file or directory"},
+      {notExecutable, "Couldn't launch " + notExecutable + ": Permission denied"},
+      {folder.path().string(), "Couldn't launch " + folder.path().string() + ": Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto output = run(c.path, {"status"}, shortLimit);
+    ASSERT_FALSE(output.has_value());
+    EXPECT_EQ(output.error().description, c.description);
+  }
+}
+
+class ToolTimeLimitTest : public ToolRunnerTest {
+ protected:
+  // Runs `body` and checks that the call ended within the limit and its
+  // grace period (plus slack for a busy machine).
+  Expected<std::string> runTimed(std::string_view body) {
+    const auto start = std::chrono::steady_clock::now();
+    auto output = run(tool(body), {}, shortLimit);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    return output;
+  }
+};
+
+TEST_F(ToolTimeLimitTest, ASilentChildPastTheLimitIsTerminated) {
+  const auto output = runTimed("exec sleep 30");
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().description, "tool exited with 15");
+}
+
+TEST_F(ToolTimeLimitTest, TextWrittenBeforeTheTerminationIsTheMessage) {
+  const auto output = runTimed("echo 'still working' >&2; exec sleep 30");
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().description, "still working");
+}
+
+TEST_F(ToolTimeLimitTest, AChildIgnoringTheTerminationSignalIsKilled) {
+  const auto output = runTimed("trap '' TERM; exec sleep 30");
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().description, "tool exited with 9");
+}
+
+TEST_F(ToolTimeLimitTest, AChildThatClosedItsStreamsIsStillBoundByTheLimit) {
+  const auto output = runTimed("exec >&- 2>&-; exec sleep 30");
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().description, "tool exited with 15");
+}
+
+TEST_F(ToolTimeLimitTest, AGrandchildHoldingThePipesDoesNotHoldTheCall) {
+  // The child has ended by itself, so its own status decides.
+  const auto succeeded = runTimed("sleep 5 & echo done");
+  ASSERT_TRUE(succeeded.has_value()) << succeeded.error().description;
+  EXPECT_EQ(*succeeded, "done\n");
+
+  const auto failed = runTimed("sleep 5 & echo 'no disk' >&2; exit 1");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().description, "no disk");
+}
+
+}  // namespace
+}  // namespace quillon
