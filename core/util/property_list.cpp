@@ -1,0 +1,120 @@
+#include "util/property_list.h"
+
+#include <plist/plist.h>
+
+#include <limits>
+#include <memory>
+
+namespace quillon {
+namespace {
+
+// Property-list dates count from 2001-01-01T00:00:00Z.
+constexpr double referenceDateUnixSeconds = 978307200;
+
+struct PlistFree {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using OwnedPlist = std::unique_ptr<void, PlistFree>;
+
+struct CharsFree {
+  void operator()(char* text) const { std::free(text); }
+};
+
+PropertyList convert(plist_t node);
+
+PropertyList::Dictionary convertDictionary(plist_t node) {
+  PropertyList::Dictionary dictionary;
+  plist_dict_iter iterator = nullptr;
+  plist_dict_new_iter(node, &iterator);
+  while (iterator != nullptr) {
+    char* rawKey = nullptr;
+    plist_t item = nullptr;
+    plist_dict_next_item(node, iterator, &rawKey, &item);
+    if (item == nullptr) break;
+    std::unique_ptr<char, CharsFree> key(rawKey);
+    dictionary.insert_or_assign(key ? std::string(key.get()) : std::string(), convert(item));
+  }
+  std::free(iterator);
+  return dictionary;
+}
+
+PropertyList::Array convertArray(plist_t node) {
+  PropertyList::Array array;
+  const uint32_t size = plist_array_get_size(node);
+  array.reserve(size);
+  for (uint32_t index = 0; index < size; ++index) array.push_back(convert(plist_array_get_item(node, index)));
+  return array;
+}
+
+PropertyList convert(plist_t node) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_DICT:
+      return PropertyList(convertDictionary(node));
+    case PLIST_ARRAY:
+      return PropertyList(convertArray(node));
+    case PLIST_STRING: {
+      char* raw = nullptr;
+      plist_get_string_val(node, &raw);
+      std::unique_ptr<char, CharsFree> text(raw);
+      return PropertyList(std::string(text ? text.get() : ""));
+    }
+    case PLIST_UINT: {
+      // The library keeps every integer as 64 unsigned bits; negative
+      // integers come back in two's complement.
+      uint64_t bits = 0;
+      plist_get_uint_val(node, &bits);
+      return PropertyList(static_cast<std::int64_t>(bits));
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      return PropertyList(value);
+    }
+    case PLIST_BOOLEAN: {
+      uint8_t value = 0;
+      plist_get_bool_val(node, &value);
+      return PropertyList(value != 0);
+    }
+    case PLIST_DATE: {
+      int32_t seconds = 0;
+      int32_t microseconds = 0;
+      plist_get_date_val(node, &seconds, &microseconds);
+      return PropertyList(Instant::fromUnixSeconds(referenceDateUnixSeconds + seconds + microseconds / 1e6));
+    }
+    case PLIST_DATA: {
+      char* raw = nullptr;
+      uint64_t length = 0;
+      plist_get_data_val(node, &raw, &length);
+      std::unique_ptr<char, CharsFree> bytes(raw);
+      return PropertyList(PropertyList::Data{bytes ? std::string(bytes.get(), length) : std::string()});
+    }
+    default:
+      // A keyed archive's object reference: no value that a reader of ours
+      // takes for a number or a text.
+      return PropertyList(PropertyList::Data{});
+  }
+}
+
+}  // namespace
+
+const PropertyList* PropertyList::member(std::string_view key) const {
+  const auto* dictionary = as<Dictionary>();
+  if (dictionary == nullptr) return nullptr;
+  const auto found = dictionary->find(std::string(key));
+  return found == dictionary->end() ? nullptr : &found->second;
+}
+
+Expected<PropertyList> parsePropertyList(std::string_view bytes) {
+  // The wording is the platform's own for bytes that are not a property list.
+  const auto notAPropertyList = [] {
+    return failure("The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+  };
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return notAPropertyList();
+  plist_t raw = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+  const OwnedPlist root(raw);
+  if (!root) return notAPropertyList();
+  return convert(root.get());
+}
+
+}  // namespace quillon
