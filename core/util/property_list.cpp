@@ -97,11 +97,9 @@ PropertyList convert(plist_t node) {
 
 }  // namespace
 
-const PropertyList* PropertyList::member(std::string_view key) const {
-  const auto* dictionary = as<Dictionary>();
-  if (dictionary == nullptr) return nullptr;
-  const auto found = dictionary->find(std::string(key));
-  return found == dictionary->end() ? nullptr : &found->second;
+const PropertyList* entry(const PropertyList::Dictionary& dictionary, std::string_view key) {
+  const auto found = dictionary.find(std::string(key));
+  return found == dictionary.end() ? nullptr : &found->second;
 }
 
 Expected<PropertyList> parsePropertyList(std::string_view bytes) {

@@ -36,15 +36,14 @@ class PropertyList {
     return std::get_if<T>(&value_);
   }
 
-  // The entry `key` of a dictionary; nullptr when this is not a dictionary
-  // or has no such entry.
-  const PropertyList* member(std::string_view key) const;
-
   bool operator==(const PropertyList&) const = default;
 
  private:
   Value value_;
 };
+
+// The entry `key` of `dictionary`, or nullptr when it has none.
+const PropertyList* entry(const PropertyList::Dictionary& dictionary, std::string_view key);
 
 // Reads `bytes` as a property list in XML or binary form. Bytes that are not
 // a property list fail with the platform's wording of that error.

@@ -1,0 +1,47 @@
+#include "timemachine/time_machine.h"
+
+#include "util/read_file.h"
+
+namespace quillon::TimeMachine {
+namespace {
+
+Expected<std::string> runTool(const Setup& setup, const std::vector<std::string>& arguments) {
+  return run(setup.toolPath, arguments, setup.timeLimit);
+}
+
+// A command whose output nobody reads: only its success counts.
+Expected<void> command(const Setup& setup, const std::vector<std::string>& arguments) {
+  const auto output = runTool(setup, arguments);
+  if (!output) return std::unexpected(output.error());
+  return {};
+}
+
+}  // namespace
+
+Expected<BackupStatus> status(const Setup& setup) {
+  const auto output = runTool(setup, {"status", "-X"});
+  if (!output) return std::unexpected(output.error());
+  return parseStatus(*output);
+}
+
+Expected<std::vector<Destination>> destinations(const Setup& setup) {
+  const auto output = runTool(setup, {"destinationinfo", "-X"});
+  if (!output) return std::unexpected(output.error());
+  return parseDestinations(*output);
+}
+
+Expected<TimeMachinePreferences> preferences(const Setup& setup) {
+  const auto content = readWholeFile(setup.preferencesPath);
+  if (!content) return std::unexpected(content.error());
+  return parsePreferences(*content);
+}
+
+Expected<void> startBackup(const Setup& setup) { return command(setup, {"startbackup", "--auto"}); }
+
+Expected<void> stopBackup(const Setup& setup) { return command(setup, {"stopbackup"}); }
+
+Expected<void> thin(std::int64_t bytes, const Setup& setup) {
+  return command(setup, {"thinlocalsnapshots", "/", std::to_string(bytes), "4"});
+}
+
+}  // namespace quillon::TimeMachine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "timemachine/backup_status.h"
+#include "timemachine/destination.h"
+#include "timemachine/time_machine_preferences.h"
+#include "timemachine/tool_runner.h"
+#include "util/error.h"
+
+// Every query and command of Time Machine that Quillon uses. Each runs the
+// tool once (or reads the preferences file) and passes every error on
+// unchanged: a launch failure, the tool's failure as a TimeMachineError, or
+// a reader's error.
+namespace quillon::TimeMachine {
+
+// Where Time Machine's tool and preferences file are, and how long the tool
+// may run. Production code uses `standard()`, the build's fixed locations;
+// tests point a Setup at stand-ins of their own.
+struct Setup {
+  std::string toolPath;
+  std::string preferencesPath;
+  ChildTimeLimit timeLimit = toolTimeLimit;
+
+  static Setup standard();
+};
+
+// "status" "-X", read by parseStatus.
+Expected<BackupStatus> status(const Setup& setup = Setup::standard());
+// "destinationinfo" "-X", read by parseDestinations.
+Expected<std::vector<Destination>> destinations(const Setup& setup = Setup::standard());
+// The preferences file, read by parsePreferences.
+Expected<TimeMachinePreferences> preferences(const Setup& setup = Setup::standard());
+
+// "startbackup" "--auto": success means a backup was started.
+Expected<void> startBackup(const Setup& setup = Setup::standard());
+// "stopbackup": success means the running backup was stopped.
+Expected<void> stopBackup(const Setup& setup = Setup::standard());
+// "thinlocalsnapshots" "/" <bytes in decimal> "4": success means the request
+// to reclaim that many bytes on the startup volume was accepted.
+Expected<void> thin(std::int64_t bytes, const Setup& setup = Setup::standard());
+
+}  // namespace quillon::TimeMachine
