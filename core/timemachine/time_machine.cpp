@@ -1,6 +1,7 @@
 #include "timemachine/time_machine.h"
 
 #include "util/read_file.h"
+#include "util/utf8.h"
 
 namespace quillon::TimeMachine {
 namespace {
@@ -34,6 +35,16 @@ Expected<TimeMachinePreferences> preferences(const Setup& setup) {
   const auto content = readWholeFile(setup.preferencesPath);
   if (!content) return std::unexpected(content.error());
   return parsePreferences(*content);
+}
+
+Expected<std::vector<LocalSnapshot>> snapshots(const Setup& setup) {
+  const auto output = runTool(setup, {"listlocalsnapshotdates", "/"});
+  if (!output) return std::unexpected(output.error());
+  return parseSnapshotDates(decodeUtf8Replacing(*output));
+}
+
+Expected<void> deleteSnapshot(const LocalSnapshot& snapshot, const Setup& setup) {
+  return command(setup, {"deletelocalsnapshots", snapshot.stamp()});
 }
 
 Expected<void> startBackup(const Setup& setup) { return command(setup, {"startbackup", "--auto"}); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "snapshots/local_snapshot.h"
 #include "timemachine/backup_status.h"
 #include "timemachine/destination.h"
 #include "timemachine/time_machine_preferences.h"
@@ -33,6 +34,14 @@ Expected<BackupStatus> status(const Setup& setup = Setup::standard());
 Expected<std::vector<Destination>> destinations(const Setup& setup = Setup::standard());
 // The preferences file, read by parsePreferences.
 Expected<TimeMachinePreferences> preferences(const Setup& setup = Setup::standard());
+
+// "listlocalsnapshotdates" "/": the startup volume's local snapshots,
+// newest first. Lines that are not date stamps are skipped, so only the
+// command itself can fail.
+Expected<std::vector<LocalSnapshot>> snapshots(const Setup& setup = Setup::standard());
+// "deletelocalsnapshots" <stamp>: success means that snapshot was deleted.
+// Named for the tool's command word, which C++ reserves.
+Expected<void> deleteSnapshot(const LocalSnapshot& snapshot, const Setup& setup = Setup::standard());
 
 // "startbackup" "--auto": success means a backup was started.
 Expected<void> startBackup(const Setup& setup = Setup::standard());

@@ -4,6 +4,7 @@
 
 #include "timemachine/time_machine_error.h"
 #include "util/unicode_text.h"
+#include "util/utf8.h"
 
 namespace quillon {
 namespace {

@@ -2,14 +2,23 @@
 
 namespace quillon {
 
+namespace {
+
+// The code point at the start of `text`, or, when it starts with an
+// ill-formed sequence, the length of its maximal ill-formed prefix (at least
+// one byte): what a decoder that replaces errors skips as one.
+struct Scan {
+  std::optional<CodePoint> codePoint;
+  std::size_t length;
+};
+
 // The bounds follow the table of well-formed byte sequences in the Unicode
 // standard (section 3.9): the second byte's range depends on the first, which
 // is what rules out overlong forms, surrogates and values past U+10FFFF.
-std::optional<CodePoint> decodeUtf8(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+Scan scanUtf8(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  if (lead < 0x80) return CodePoint{lead, 1};
+  if (lead < 0x80) return {CodePoint{lead, 1}, 1};
 
   std::size_t length = 0;
   unsigned char low = 0x80;
@@ -29,17 +38,40 @@ std::optional<CodePoint> decodeUtf8(std::string_view text) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return std::nullopt;
+    return {std::nullopt, 1};
   }
-  if (text.size() < length) return std::nullopt;
   for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size()) return {std::nullopt, i};
     const unsigned char continuation = byte(i);
     const unsigned char min = i == 1 ? low : 0x80;
     const unsigned char max = i == 1 ? high : 0xBF;
-    if (continuation < min || continuation > max) return std::nullopt;
+    if (continuation < min || continuation > max) return {std::nullopt, i};
     value = (value << 6) | (continuation & 0x3Fu);
   }
-  return CodePoint{value, length};
+  return {CodePoint{value, length}, length};
+}
+
+}  // namespace
+
+std::optional<CodePoint> decodeUtf8(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return scanUtf8(text).codePoint;
+}
+
+std::string decodeUtf8Replacing(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const Scan scan = scanUtf8(bytes.substr(pos));
+    if (scan.codePoint) {
+      text.append(bytes.substr(pos, scan.length));
+    } else {
+      text.append("\xEF\xBF\xBD");  // U+FFFD
+    }
+    pos += scan.length;
+  }
+  return text;
 }
 
 bool isValidUtf8(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillon {
@@ -16,6 +17,11 @@ struct CodePoint {
 // or starts with an ill-formed sequence: a stray continuation byte, a
 // truncated sequence, an overlong form, a surrogate or a value past U+10FFFF.
 std::optional<CodePoint> decodeUtf8(std::string_view text);
+
+// Decodes bytes as UTF-8 into valid UTF-8 text: each maximal ill-formed
+// subsequence (as above; a truncated sequence counts once) becomes one
+// U+FFFD, the practice that Unicode recommends and the platform follows.
+std::string decodeUtf8Replacing(std::string_view bytes);
 
 // True when all of `text` is well-formed UTF-8 by the rules above.
 bool isValidUtf8(std::string_view text);

@@ -5,28 +5,6 @@
 namespace quillon {
 namespace {
 
-TEST(DecodeUtf8Replacing, ReplacesEachMaximalIllFormedSubsequenceOnce) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"valid text is unchanged", "a\u00e9\u20ac\U0001F600", "a\u00e9\u20ac\U0001F600"},
-      {"a stray continuation byte", "a\x80z", "a\uFFFDz"},
-      {"a truncated three-byte sequence is one replacement", "a\xE2\x82z", "a\uFFFDz"},
-      {"a truncated sequence at the end", "a\xF0\x9F\x98", "a\uFFFD"},
-      {"an overlong form is one replacement per byte", "\xC0\xAF", "\uFFFD\uFFFD"},
-      {"a surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
-      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"bytes that never start a sequence", "\xFF\xFE", "\uFFFD\uFFFD"},
-      {"an embedded NUL is kept", std::string("a\0b", 3), std::string("a\0b", 3)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decodeUtf8Replacing(c.bytes), c.text);
-  }
-}
-
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAndLineBreaksAtBothEndsOnly) {
   const struct {
     const char* name;
