@@ -18,9 +18,12 @@ namespace {
 // a few attempts are enough.
 std::filesystem::path temporaryName(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[17];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-  return target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp");
+  char suffix[22];
+  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+  std::string name = target.filename().string();
+  name.insert(name.begin(), '.');
+  name.append(suffix);
+  return target.parent_path() / name;
 }
 
 // Removes the temporary file unless the rename has taken it over.
