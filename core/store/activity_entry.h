@@ -25,8 +25,7 @@ class ActivityEntry {
   static std::optional<Kind> kindFromRawValue(std::string_view text);
 
   // A new entry with a fresh random id.
-  ActivityEntry(Instant date_, Kind kind_, std::string message_)
-      : ActivityEntry(Uuid::random(), date_, kind_, std::move(message_)) {}
+  ActivityEntry(Instant at, Kind what, std::string text) : ActivityEntry(Uuid::random(), at, what, std::move(text)) {}
 
   Uuid id;
   Instant date;
@@ -39,8 +38,8 @@ class ActivityEntry {
   static Expected<ActivityEntry> fromJson(const Json& value);
 
  private:
-  ActivityEntry(Uuid id_, Instant date_, Kind kind_, std::string message_)
-      : id(id_), date(date_), kind(kind_), message(std::move(message_)) {}
+  ActivityEntry(Uuid identity, Instant at, Kind what, std::string text)
+      : id(identity), date(at), kind(what), message(std::move(text)) {}
 };
 
 // Fails only for a date that the date form cannot hold.

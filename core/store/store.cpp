@@ -21,17 +21,25 @@ void createDirectory(const std::filesystem::path& directory) {
 }  // namespace
 
 const Store& Store::shared() {
-  // Without a home folder there is nowhere to keep the files. An empty
-  // location would resolve against the working directory, so the store is
-  // bound to a path that cannot exist instead: every load gives the
-  // defaults and every write is dropped.
-  static const Store store(userDataDirectory().value_or("/nonexistent/quillon-no-user-folder") / "Quillon");
+  // Without a home folder there is nowhere to keep the files: the store is
+  // left unbound, so loads give the defaults and writes are dropped.
+  static const Store store([] {
+    const auto data = userDataDirectory();
+    return data ? *data / "Quillon" : std::filesystem::path();
+  }());
   return store;
+}
+
+std::optional<std::filesystem::path> Store::file(std::string_view name) const {
+  if (directory_.empty()) return std::nullopt;
+  return directory_ / name;
 }
 
 template <typename Record>
 Record Store::load(std::string_view from) const {
-  const auto bytes = readFile(directory_ / from);
+  const auto path = file(from);
+  if (!path) return Record();
+  const auto bytes = readFile(*path);
   if (!bytes) return Record();
   const auto value = parseJson(*bytes);
   if (!value) return Record();
@@ -45,9 +53,11 @@ QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSett
 AgentState Store::loadState() const { return load<AgentState>(kStateFile); }
 
 void Store::save(const Expected<Json>& value, std::string_view to) const {
+  const auto path = file(to);
+  if (!path) return;
   createDirectory(directory_);
   if (!value) return;
-  (void)writeFileAtomically(directory_ / to, encodePretty(*value));
+  (void)writeFileAtomically(*path, encodePretty(*value));
 }
 
 void Store::save(const QuillonSettings& settings) const { save(toJson(settings), kSettingsFile); }
@@ -55,16 +65,19 @@ void Store::save(const QuillonSettings& settings) const { save(toJson(settings),
 void Store::save(const AgentState& state) const { save(toJson(state), kStateFile); }
 
 void Store::log(ActivityEntry::Kind kind, std::string_view message) const {
+  const auto path = file(kActivityFile);
+  if (!path) return;
   createDirectory(directory_);
   const auto value = toJson(ActivityEntry(Instant::now(), kind, std::string(message)));
   if (!value) return;
-  (void)appendToFile(directory_ / kActivityFile, encodeCompact(*value) + "\n");
+  (void)appendToFile(*path, encodeCompact(*value) + "\n");
 }
 
 std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
   std::vector<ActivityEntry> entries;
-  if (limit == 0) return entries;
-  auto reader = ReverseLineReader::open(directory_ / kActivityFile);
+  const auto path = file(kActivityFile);
+  if (limit == 0 || !path) return entries;
+  auto reader = ReverseLineReader::open(*path);
   if (!reader) return entries;
   std::size_t counted = 0;
   while (counted < limit) {
@@ -82,8 +95,10 @@ std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
 }
 
 void Store::clearActivity() const {
+  const auto path = file(kActivityFile);
+  if (!path) return;
   std::error_code ignored;
-  std::filesystem::remove(directory_ / kActivityFile, ignored);
+  std::filesystem::remove(*path, ignored);
 }
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,9 @@ namespace quillon {
 // whole.
 class Store {
  public:
-  // Binds to `directory`; nothing happens on disk.
+  // Binds to `directory`; nothing happens on disk. An empty location binds
+  // to nothing: loads give the defaults and writes are dropped (never the
+  // working directory).
   explicit Store(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
   // The store in "Quillon" of the user's data folder, worked out once.
@@ -50,6 +53,8 @@ class Store {
   void clearActivity() const;
 
  private:
+  // The named file of the folder; absent for an unbound store.
+  std::optional<std::filesystem::path> file(std::string_view name) const;
   void save(const Expected<Json>& value, std::string_view to) const;
   template <typename Record>
   Record load(std::string_view from) const;

@@ -224,6 +224,23 @@ TEST_F(StoreTest, ClearingRemovesOnlyTheLog) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
+TEST(UnboundStore, NeverTouchesTheWorkingDirectory) {
+  const testing_support::TemporaryDirectory folder;
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.path());
+  const Store store{fs::path()};
+  AgentState state;
+  state.lastCheck = kNoon;
+  store.save(state);
+  store.save(QuillonSettings());
+  store.log(ActivityEntry::Kind::backup, "x");
+  EXPECT_EQ(store.loadState(), AgentState());
+  EXPECT_TRUE(store.activity(1).empty());
+  store.clearActivity();
+  fs::current_path(previous);
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
 // The log is never trimmed, so reading it must not depend on its length. A
 // sparse file with a terabyte hole before the real lines would exhaust
 // memory (or time) for any reader that starts at the beginning.
