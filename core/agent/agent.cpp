@@ -1,0 +1,101 @@
+#include "agent/agent.h"
+
+#include <vector>
+
+#include "schedule/decision.h"
+#include "util/date_format.h"
+
+namespace quillon {
+
+namespace {
+
+// The tick's cleanup step: the report line, and whether the cleanup ran.
+std::optional<std::string> cleanupLine(const QuillonSettings& settings, const std::optional<BackupStatus>& status,
+                                       Instant now, const Store& store, bool dryRun, Outside& outside,
+                                       AgentState& state) {
+  if (!settings.snapshots.isEnabled) return std::nullopt;
+  if (!status) return "Cleanup skipped: the backup status couldn't be read";
+  if (status->running) return "Cleanup skipped while a backup runs";
+  const CleanupResult result = Agent::cleanUp(settings.snapshots, now, store, dryRun, outside);
+  if (!dryRun) state.lastCleanup = now;
+  const auto summary = result.summary(outside.region());
+  if (!summary) return "No snapshots to clean up";
+  return dryRun ? "Would run: " + *summary : *summary;
+}
+
+bool anyReady(const std::vector<Destination>& destinations) {
+  for (const Destination& destination : destinations) {
+    if (destination.isReady()) return true;
+  }
+  return false;
+}
+
+// Acts on the decision and returns its report line.
+std::string act(const BackupDecision& decision, Instant now, const Store& store, bool dryRun, Outside& outside,
+                AgentState& state) {
+  state.waiting.reset();
+  if (decision.as<BackupDecision::Off>()) return "Schedule is off";
+  if (const auto* notDue = decision.as<BackupDecision::NotDue>()) {
+    if (!notDue->next) return "No backup times set";
+    return "Next backup " + shortDateTime(*notDue->next, outside.region());
+  }
+  if (const auto* wait = decision.as<BackupDecision::Wait>()) {
+    state.waiting = wait->reason;
+    return wait->reason.summary(outside.region());
+  }
+  if (dryRun) return "Would start a backup";
+  state.lastAttempt = now;
+  const auto started = outside.startBackup();
+  if (!started) {
+    const std::string& description = started.error().description;
+    store.log(ActivityEntry::Kind::error, "Couldn't start a backup: " + description);
+    return "Backup failed to start: " + description;
+  }
+  store.log(ActivityEntry::Kind::backup, "Started a scheduled backup");
+  return "Started a backup";
+}
+
+std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
+  if (!status) return std::nullopt;
+  return std::move(*status);
+}
+
+}  // namespace
+
+std::optional<Instant> Agent::reference(const AgentState& state,
+                                        const std::optional<TimeMachinePreferences>& preferences) {
+  return later(preferences ? preferences->lastBackup : std::nullopt, state.lastAttempt);
+}
+
+std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& outside) {
+  const QuillonSettings settings = store.loadSettings();
+  AgentState state = store.loadState();
+  const AgentState loaded = state;
+  const std::optional<BackupStatus> status = valueOrNothing(outside.status());
+
+  std::vector<std::string> lines;
+  if (auto line = cleanupLine(settings, status, now, store, dryRun, outside, state)) lines.push_back(std::move(*line));
+
+  auto destinations = outside.destinations();
+  const bool onPower = outside.isOnPower();
+  const double idleSeconds = outside.idleSeconds();
+  const Conditions conditions(onPower, idleSeconds, status && status->running,
+                              destinations && anyReady(*destinations));
+  auto preferences = outside.preferences();
+  const auto referenceInstant =
+      reference(loaded, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt);
+  const Calendar calendar = outside.calendar();
+  const BackupDecision decision = decide(settings.schedule, referenceInstant, now, conditions, calendar);
+
+  lines.push_back(act(decision, now, store, dryRun, outside, state));
+  if (!dryRun) {
+    state.lastCheck = now;
+    store.save(state);
+  }
+
+  std::string report = lines.front();
+  for (std::size_t i = 1; i < lines.size(); ++i) report += "\n" + lines[i];
+  return report;
+}
+
+}  // namespace quillon

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "agent/outside.h"
+#include "store/store.h"
+#include "timemachine/time_machine_preferences.h"
+#include "util/instant.h"
+
+namespace quillon::Agent {
+
+// One pass of the agent: load settings and state, clean up snapshots when
+// the policy is on, gather the conditions, decide, start a backup when it is
+// due and may start, log, save the state. Returns the report of one or two
+// lines (no final line feed). A dry run reads and decides the same way but
+// deletes, thins, starts, logs and saves nothing. Never fails.
+std::string tick(Instant now, const Store& store, bool dryRun, Outside& outside = Outside::system());
+
+// The instant the schedule counts from: the later of Time Machine's last
+// backup and the agent's last attempt; absent when neither is known.
+std::optional<Instant> reference(const AgentState& state, const std::optional<TimeMachinePreferences>& preferences);
+
+}  // namespace quillon::Agent

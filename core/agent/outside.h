@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "snapshots/cleanup.h"
+#include "timemachine/backup_status.h"
+#include "timemachine/destination.h"
+#include "timemachine/time_machine_preferences.h"
+#include "util/calendar.h"
+#include "util/error.h"
+
+namespace quillon {
+
+// Everything that a tick takes from outside the process, besides its store:
+// Time Machine's tool and preferences, the machine's probes, and the user's
+// calendar and locale. `Outside::system()` is the one production wiring;
+// tests hand the tick a fake.
+class Outside : public CleanupEnvironment {
+ public:
+  virtual Expected<BackupStatus> status() = 0;
+  virtual Expected<std::vector<Destination>> destinations() = 0;
+  virtual Expected<TimeMachinePreferences> preferences() = 0;
+  virtual Expected<void> startBackup() = 0;
+  virtual bool isOnPower() = 0;
+  virtual double idleSeconds() = 0;
+  // The user's current calendar, asked for once per tick.
+  virtual Calendar calendar() = 0;
+
+  // The real machine: the build's tmutil and preferences file, the system
+  // probes, the default locale and the system time zone.
+  static Outside& system();
+};
+
+}  // namespace quillon

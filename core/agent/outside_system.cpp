@@ -1,0 +1,37 @@
+#include "agent/outside.h"
+
+#include "system/system_state.h"
+#include "timemachine/time_machine.h"
+
+namespace quillon {
+
+namespace {
+
+// The real machine. It holds no data: each call goes to the tool, the
+// preferences file or a probe afresh.
+class SystemOutside final : public Outside {
+ public:
+  Expected<BackupStatus> status() override { return TimeMachine::status(); }
+  Expected<std::vector<LocalSnapshot>> snapshots() override { return TimeMachine::snapshots(); }
+  Expected<void> deleteSnapshot(const LocalSnapshot& snapshot) override {
+    return TimeMachine::deleteSnapshot(snapshot);
+  }
+  Expected<void> thin(std::int64_t bytes) override { return TimeMachine::thin(bytes); }
+  std::optional<DiskSpace> startupDisk() override { return SystemState::startupDisk(); }
+  Region region() override { return Region::current(); }
+  Expected<std::vector<Destination>> destinations() override { return TimeMachine::destinations(); }
+  Expected<TimeMachinePreferences> preferences() override { return TimeMachine::preferences(); }
+  Expected<void> startBackup() override { return TimeMachine::startBackup(); }
+  bool isOnPower() override { return SystemState::isOnPower(); }
+  double idleSeconds() override { return SystemState::idleSeconds(); }
+  Calendar calendar() override { return Calendar::current(); }
+};
+
+}  // namespace
+
+Outside& Outside::system() {
+  static SystemOutside outside;
+  return outside;
+}
+
+}  // namespace quillon

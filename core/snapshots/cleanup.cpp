@@ -1,0 +1,73 @@
+#include "snapshots/cleanup.h"
+
+#include "util/file_size_format.h"
+
+namespace quillon {
+
+std::optional<std::string> CleanupResult::summary(const Region& region) const {
+  std::vector<std::string> sentences;
+  if (deleted.size() == 1) {
+    sentences.push_back("Deleted 1 local snapshot");
+  } else if (deleted.size() > 1) {
+    sentences.push_back("Deleted " + std::to_string(deleted.size()) + " local snapshots");
+  }
+  if (thinnedBytes) sentences.push_back("Asked macOS to free " + fileSizeText(*thinnedBytes, region) + " from snapshots");
+  if (sentences.empty()) return std::nullopt;
+  std::string text = sentences.front();
+  for (std::size_t i = 1; i < sentences.size(); ++i) text += ". " + sentences[i];
+  return text;
+}
+
+namespace {
+
+// Deletes and thins; stops at the first failure, which goes into `errors`.
+void act(const SnapshotPolicy& policy, Instant now, bool dryRun, CleanupEnvironment& environment,
+         CleanupResult& result) {
+  const auto snapshots = environment.snapshots();
+  if (!snapshots) {
+    result.errors.push_back(snapshots.error().description);
+    return;
+  }
+  for (const LocalSnapshot& snapshot : snapshotsToDelete(*snapshots, policy, now)) {
+    if (!dryRun) {
+      if (const auto deleted = environment.deleteSnapshot(snapshot); !deleted) {
+        result.errors.push_back(deleted.error().description);
+        return;
+      }
+    }
+    result.deleted.push_back(snapshot);
+  }
+  const auto disk = environment.startupDisk();
+  if (!disk) return;
+  const auto amount = bytesToThin(disk->free, policy);
+  if (!amount) return;
+  if (!dryRun) {
+    if (const auto thinned = environment.thin(*amount); !thinned) {
+      result.errors.push_back(thinned.error().description);
+      return;
+    }
+  }
+  result.thinnedBytes = amount;
+}
+
+}  // namespace
+
+CleanupResult Agent::cleanUp(const SnapshotPolicy& policy, Instant now, const Store& store, bool dryRun,
+                             CleanupEnvironment& environment) {
+  CleanupResult result;
+  act(policy, now, dryRun, environment, result);
+  if (dryRun) return result;
+
+  if (const auto summary = result.summary(environment.region())) store.log(ActivityEntry::Kind::cleanup, *summary);
+  for (const std::string& error : result.errors) {
+    const std::string message = "Snapshot cleanup failed: " + error;
+    // A failure that repeats tick after tick is logged once, as long as
+    // nothing else was logged in between.
+    const auto newest = store.activity(1);
+    if (!newest.empty() && newest.front().message == message) continue;
+    store.log(ActivityEntry::Kind::error, message);
+  }
+  return result;
+}
+
+}  // namespace quillon

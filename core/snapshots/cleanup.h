@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "snapshots/local_snapshot.h"
+#include "snapshots/snapshot_policy.h"
+#include "store/store.h"
+#include "system/disk_space.h"
+#include "util/calendar.h"
+#include "util/error.h"
+#include "util/instant.h"
+
+namespace quillon {
+
+// What one cleanup run did (or, in a dry run, would do).
+struct CleanupResult {
+  std::vector<LocalSnapshot> deleted;       // in the order of deletion
+  std::optional<std::int64_t> thinnedBytes; // asked of the system; absent when no request succeeded
+  std::vector<std::string> errors;          // a run stops at its first failure: at most one
+
+  // "Deleted 2 local snapshots. Asked macOS to free 1 GB from snapshots", the
+  // size in the region's file-size style; absent when nothing was done.
+  std::optional<std::string> summary(const Region& region = Region::current()) const;
+
+  bool operator==(const CleanupResult&) const = default;
+};
+
+// What a cleanup run needs from outside the process. Production wires it to
+// Time Machine's tool and the startup-disk probe; tests fill it with fakes.
+class CleanupEnvironment {
+ public:
+  virtual ~CleanupEnvironment() = default;
+
+  virtual Expected<std::vector<LocalSnapshot>> snapshots() = 0;
+  virtual Expected<void> deleteSnapshot(const LocalSnapshot& snapshot) = 0;
+  virtual Expected<void> thin(std::int64_t bytes) = 0;
+  virtual std::optional<DiskSpace> startupDisk() = 0;
+  // Where sizes are rendered for the user: locale and time zone.
+  virtual Region region() = 0;
+};
+
+namespace Agent {
+
+// Lists the local snapshots, deletes those the count and age limits condemn
+// (newest first), asks the system to free space when the startup disk holds
+// less than the policy's minimum, and logs the summary and the failure. The
+// same failure is not logged twice in a row. A dry run deletes, thins and
+// logs nothing. Never fails: failures are in the result's `errors`.
+CleanupResult cleanUp(const SnapshotPolicy& policy, Instant now, const Store& store, bool dryRun,
+                      CleanupEnvironment& environment);
+
+}  // namespace Agent
+
+}  // namespace quillon

@@ -1,0 +1,209 @@
+#include "agent/agent.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "agent/fake_outside.h"
+#include "support/temporary_folder.h"
+#include "util/iso8601.h"
+
+namespace quillon {
+namespace {
+
+using testing::FakeOutside;
+
+Instant at(const char* text) { return parseIso8601(text).value(); }
+
+BackupStatus running() {
+  BackupStatus status;
+  status.running = true;
+  return status;
+}
+
+class Tick : public ::testing::Test {
+ protected:
+  testing::TemporaryFolder folder;
+  Store store{folder.path() / "Quillon"};
+  FakeOutside outside;
+  Instant now = at("2026-12-16T15:00:00-05:00");
+
+  std::string tick(bool dryRun = false) { return Agent::tick(now, store, dryRun, outside); }
+
+  void settings(bool schedule, bool snapshots) {
+    QuillonSettings settings;
+    settings.schedule.isEnabled = schedule;
+    settings.snapshots.isEnabled = snapshots;
+    settings.snapshots.limitsAge = false;
+    store.save(settings);
+  }
+  std::string file(const char* name) const {
+    std::ifstream in(store.directory() / name, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> result;
+    for (const ActivityEntry& entry : store.activity(100)) result.insert(result.begin(), entry.message);
+    return result;
+  }
+};
+
+TEST_F(Tick, WithNoFilesTheScheduleIsOffAndOnlyTheCheckIsSaved) {
+  EXPECT_EQ(tick(), "Schedule is off");
+  AgentState expected;
+  expected.lastCheck = now;
+  EXPECT_EQ(store.loadState(), expected);
+  EXPECT_EQ(file("state.json"), "{\n  \"lastCheck\" : \"2026-12-16T20:00:00Z\"\n}");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Tick, ReportsTheCleanupLineBeforeTheDecision) {
+  settings(false, true);
+  const struct {
+    const char* name;
+    Expected<BackupStatus> status;
+    std::vector<LocalSnapshot> snapshots;
+    const char* report;
+    bool cleanedUp;
+  } cases[] = {
+      {"status unreadable", std::unexpected(Error{"tmutil exited with 1"}), {},
+       "Cleanup skipped: the backup status couldn't be read\nSchedule is off", false},
+      {"backup running", running(), {}, "Cleanup skipped while a backup runs\nSchedule is off",
+       false},
+      {"nothing to clean", BackupStatus{}, {}, "No snapshots to clean up\nSchedule is off", true},
+      {"snapshots deleted", BackupStatus{},
+       {*LocalSnapshot::fromStamp("2026-12-16-100000"), *LocalSnapshot::fromStamp("2026-12-16-090000"),
+        *LocalSnapshot::fromStamp("2026-12-16-080000"), *LocalSnapshot::fromStamp("2026-12-16-070000")},
+       "Deleted 1 local snapshot\nSchedule is off", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.save(AgentState());
+    outside.statusResult = c.status;
+    outside.snapshotList = c.snapshots;
+    EXPECT_EQ(tick(), c.report);
+    EXPECT_EQ(store.loadState().lastCleanup, c.cleanedUp ? std::optional<Instant>(now) : std::nullopt);
+  }
+}
+
+TEST_F(Tick, ADryRunReportsWhatItWouldDoAndChangesNothing) {
+  settings(true, true);
+  outside.snapshotList = std::vector<LocalSnapshot>{
+      *LocalSnapshot::fromStamp("2026-12-16-100000"), *LocalSnapshot::fromStamp("2026-12-16-090000"),
+      *LocalSnapshot::fromStamp("2026-12-16-080000"), *LocalSnapshot::fromStamp("2026-12-16-070000")};
+  AgentState state;
+  state.lastCheck = at("2026-12-01T00:00:00Z");
+  store.save(state);
+  const std::string before = file("state.json");
+
+  EXPECT_EQ(tick(/*dryRun=*/true), "Would run: Deleted 1 local snapshot\nWould start a backup");
+  EXPECT_TRUE(outside.commands.empty());
+  EXPECT_EQ(file("state.json"), before);
+  EXPECT_FALSE(std::filesystem::exists(store.directory() / "activity.jsonl"));
+
+  outside.snapshotList = std::vector<LocalSnapshot>{};
+  EXPECT_EQ(tick(true), "No snapshots to clean up\nWould start a backup");
+}
+
+TEST_F(Tick, StartsADueBackupAndRecordsTheAttempt) {
+  settings(true, false);
+  EXPECT_EQ(tick(), "Started a backup");
+  EXPECT_EQ(outside.commands, (std::vector<std::string>{"startbackup"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Started a scheduled backup"}));
+  AgentState expected;
+  expected.lastAttempt = now;
+  expected.lastCheck = now;
+  EXPECT_EQ(store.loadState(), expected);
+}
+
+TEST_F(Tick, AFailedStartIsLoggedReportedAndStillCountsAsAnAttempt) {
+  settings(true, false);
+  outside.startFailure = "Backup destination not available";
+  EXPECT_EQ(tick(), "Backup failed to start: Backup destination not available");
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Couldn't start a backup: Backup destination not available"}));
+  EXPECT_EQ(store.activity(1).front().kind, ActivityEntry::Kind::error);
+  EXPECT_EQ(store.loadState().lastAttempt, now);
+  // Counted from the failed attempt, the next run is four hours away.
+  outside.startFailure.reset();
+  now = now + 60;
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 7:00\u202FPM");
+}
+
+TEST_F(Tick, WaitingIsSavedAndClearedByTheNextOtherDecision) {
+  settings(true, false);
+  outside.destinationList = std::vector<Destination>{};
+  EXPECT_EQ(tick(), "Waiting for the backup disk to be connected");
+  EXPECT_EQ(store.loadState().waiting, WaitReason::destinationMissing());
+  outside.destinationList = std::unexpected(Error{"tmutil exited with 1"});
+  EXPECT_EQ(tick(), "Waiting for the backup disk to be connected");
+  outside.destinationList = std::vector<Destination>{{"a", "Disk", "Local", {}}, {"b", "NAS", "Network", {}}};
+  EXPECT_EQ(tick(), "Started a backup");
+  EXPECT_EQ(store.loadState().waiting, std::nullopt);
+}
+
+TEST_F(Tick, ConditionsComeFromTheMachine) {
+  QuillonSettings settings;
+  settings.schedule.isEnabled = true;
+  settings.schedule.requiresPower = true;
+  settings.schedule.waitsForIdle = true;
+  store.save(settings);
+  outside.power = false;
+  EXPECT_EQ(tick(), "Waiting for the Mac to be connected to power");
+  outside.power = true;
+  outside.idle = 599.5;
+  EXPECT_EQ(tick(), "Waiting for the Mac to be idle");
+  outside.idle = 600;
+  outside.statusResult = running();
+  EXPECT_EQ(tick(), "A backup is already running");
+  outside.statusResult = std::unexpected(Error{"tmutil exited with 1"});
+  EXPECT_EQ(tick(), "Started a backup");
+}
+
+TEST_F(Tick, CountsFromTheLaterOfTheLastAttemptAndTimeMachinesLastBackup) {
+  settings(true, false);
+  AgentState state;
+  state.lastAttempt = at("2026-12-16T12:00:00-05:00");
+  store.save(state);
+  TimeMachinePreferences preferences;
+  preferences.lastBackup = at("2026-12-16T13:30:00-05:00");
+  outside.preferencesResult = preferences;
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 5:30\u202FPM");
+  preferences.lastBackup = at("2026-12-16T10:00:00-05:00");
+  outside.preferencesResult = preferences;
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+
+  EXPECT_EQ(Agent::reference(AgentState(), std::nullopt), std::nullopt);
+  EXPECT_EQ(Agent::reference(state, std::nullopt), state.lastAttempt);
+  EXPECT_EQ(Agent::reference(AgentState(), preferences), preferences.lastBackup);
+}
+
+TEST_F(Tick, AScheduleWithoutTimesHasNoNextBackupButIsStillChecked) {
+  QuillonSettings settings;
+  settings.schedule.isEnabled = true;
+  settings.schedule.mode = BackupSchedule::Mode::calendar;
+  settings.schedule.weekdays = {};
+  store.save(settings);
+  AgentState state;
+  state.lastAttempt = at("2026-12-16T12:00:00-05:00");
+  store.save(state);
+  EXPECT_EQ(tick(), "No backup times set");
+  EXPECT_EQ(store.loadState().lastCheck, now);
+}
+
+TEST_F(Tick, QuietHoursAreSavedWithTheirEnd) {
+  QuillonSettings settings;
+  settings.schedule.isEnabled = true;
+  settings.schedule.hasQuietHours = true;
+  settings.schedule.quietStart = {14, 0};
+  settings.schedule.quietEnd = {16, 30};
+  store.save(settings);
+  EXPECT_EQ(tick(), "Waiting for quiet hours to end at 4:30\u202FPM");
+  EXPECT_EQ(store.loadState().waiting, WaitReason::quietHours(at("2026-12-16T16:30:00-05:00")));
+  EXPECT_NE(file("state.json").find("\"until\" : \"2026-12-16T21:30:00Z\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon
