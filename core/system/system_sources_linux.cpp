@@ -2,12 +2,12 @@
 #include <sys/statvfs.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
 #include "system/login_session.h"
 #include "system/power_supplies.h"
+#include "system/udev_escapes.h"
 #include "system/system_sources.h"
 #include "util/child_process.h"
 
@@ -36,25 +36,6 @@ std::int64_t bytes(unsigned long long blocks, unsigned long long blockSize) {
   return static_cast<std::int64_t>(result);
 }
 
-// udev writes unsafe characters of a label as \xNN.
-std::string unescapeLabel(const std::string& escaped) {
-  std::string label;
-  for (std::size_t i = 0; i < escaped.size(); ++i) {
-    if (escaped[i] == '\\' && i + 3 < escaped.size() && escaped[i + 1] == 'x') {
-      const std::string hex = escaped.substr(i + 2, 2);
-      char* end = nullptr;
-      const long value = std::strtol(hex.c_str(), &end, 16);
-      if (end == hex.c_str() + 2) {
-        label.push_back(static_cast<char>(value));
-        i += 3;
-        continue;
-      }
-    }
-    label.push_back(escaped[i]);
-  }
-  return label;
-}
-
 // The file-system label of the block device `device`, when udev lists one.
 std::optional<std::string> deviceLabel(dev_t device) {
   std::error_code error;
@@ -62,7 +43,7 @@ std::optional<std::string> deviceLabel(dev_t device) {
        it.increment(error)) {
     struct stat target {};
     if (::stat(it->path().c_str(), &target) == 0 && S_ISBLK(target.st_mode) && target.st_rdev == device) {
-      return unescapeLabel(it->path().filename().string());
+      return decodeUdevEscapes(it->path().filename().string());
     }
   }
   return std::nullopt;
