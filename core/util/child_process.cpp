@@ -217,6 +217,12 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       if (watched[i].revents != 0) drain(*ends[i], *sinks[i]);
     }
   }
+  // What the child wrote just before it ended may still sit in the pipes.
+  for (auto [fd, sink] : {std::pair{&output->readEnd, &outcome.standardOutput},
+                          std::pair{&errors->readEnd, &outcome.standardError}}) {
+    pollfd watched{fd->get(), POLLIN, 0};
+    while (fd->isOpen() && Clock::now() < killAt && ::poll(&watched, 1, 0) > 0) drain(*fd, *sink);
+  }
   outcome.status = child.waitForExit();
   return outcome;
 }

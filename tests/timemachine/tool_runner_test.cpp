@@ -123,6 +123,12 @@ TEST_F(ToolTimeLimitTest, AChildIgnoringTheTerminationSignalIsKilled) {
   EXPECT_EQ(output.error().description, "tool exited with 9");
 }
 
+TEST_F(ToolTimeLimitTest, WhatAChildSaysOnTerminationIsKeptWhileAGrandchildHoldsThePipes) {
+  const auto output = runTimed("trap 'echo \"interrupted\" >&2; exit 1' TERM; sleep 5 & wait");
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error().description, "interrupted");
+}
+
 TEST_F(ToolTimeLimitTest, AChildThatClosedItsStreamsIsStillBoundByTheLimit) {
   const auto output = runTimed("exec >&- 2>&-; exec sleep 30");
   ASSERT_FALSE(output.has_value());
