@@ -9,14 +9,12 @@
 #include "system/power_supplies.h"
 #include "system/udev_escapes.h"
 #include "system/system_sources.h"
+#include "util/build_locations.h"
 #include "util/child_process.h"
 
 // Linux stand-ins for the macOS interfaces: the power-supply class instead
 // of IOKit's power sources, the login manager's idle hint instead of the HID
 // system's idle time, and statvfs instead of volume resource values.
-#ifndef QUILLON_POWER_SUPPLY_DIR
-#error "QUILLON_POWER_SUPPLY_DIR must be defined by the build"
-#endif
 
 namespace quillon::SystemSources {
 namespace {
@@ -52,7 +50,7 @@ std::optional<std::string> deviceLabel(dev_t device) {
 }  // namespace
 
 std::optional<std::string> providingPowerSourceType() {
-  return providingSourceType(readPowerSupplies(QUILLON_POWER_SUPPLY_DIR));
+  return providingSourceType(readPowerSupplies(BuildLocations::powerSupplyFolder));
 }
 
 std::optional<double> idleNanoseconds() {
