@@ -46,7 +46,9 @@ TEST(Utf8, RejectsIllFormedSequences) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(decodeUtf8(c.bytes));
-    EXPECT_FALSE(isValidUtf8(std::string("ok ") + std::string(c.bytes) + " ok") && !c.bytes.empty());
+    if (!c.bytes.empty()) {
+      EXPECT_FALSE(isValidUtf8(std::string("ok ") + std::string(c.bytes) + " ok"));
+    }
   }
 }
 
@@ -55,7 +57,9 @@ TEST(Utf8, ValidatesWholeTexts) {
   EXPECT_TRUE(isValidUtf8("plain ASCII\n"));
   EXPECT_TRUE(isValidUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
   EXPECT_FALSE(isValidUtf8("caf\xC3"));
-  EXPECT_FALSE(isValidUtf8(std::string("nul\0then\xFF", 12)));
+  static constexpr char withNul[] = "nul\0then\xFF";
+  EXPECT_FALSE(isValidUtf8(std::string_view(withNul, sizeof withNul - 1)));
+  EXPECT_TRUE(isValidUtf8(std::string_view(withNul, sizeof withNul - 2)));
 }
 
 TEST(DecodeUtf8Replacing, ReplacesEachMaximalIllFormedSubsequenceOnce) {
