@@ -1,0 +1,209 @@
+// The real quillon-agent executable, built against stand-ins: a fake tmutil
+// that records every argument list it gets, fake Time Machine preferences and
+// a fake power-supply folder, all in the test's own folder, with a temporary
+// HOME, TZ and LANG.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support/agent_process.h"
+#include "support/temporary_folder.h"
+#include "util/date_format.h"
+#include "util/iso8601.h"
+
+namespace quillon {
+namespace {
+
+const char* const kStatusIdle = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Percent</key><string>-1</string><key>Running</key><integer>0</integer></dict></plist>
+)";
+const char* const kDestinations = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Destinations</key><array><dict><key>ID</key><string>0D2B7E44</string>
+<key>Kind</key><string>Network</string><key>Name</key><string>NAS</string></dict></array></dict></plist>
+)";
+const char* const kSnapshotDates =
+    "Snapshot dates for disk /:\n2026-12-14-090000\n2026-12-15-090000\n2026-12-16-090000\n";
+
+const char* const kFakeTool = R"(here=$(dirname "$0")
+for argument in "$@"; do printf '[%s]' "$argument" >> "$here/calls"; done
+echo >> "$here/calls"
+[ -f "$here/$1.out" ] && cat "$here/$1.out"
+[ -f "$here/$1.err" ] && cat "$here/$1.err" >&2
+exit $(cat "$here/$1.exit" 2>/dev/null || echo 0))";
+
+std::string settingsJson(bool schedule, bool snapshots) {
+  return std::string(R"({"schedule":{"isEnabled":)") + (schedule ? "true" : "false") +
+         R"(,"mode":"interval","intervalHours":4,"times":[{"hour":12,"minute":30}],"weekdays":[1,2,3,4,5,6,7],
+"requiresPower":true,"waitsForIdle":false,"idleMinutes":10,"hasQuietHours":false,
+"quietStart":{"hour":9,"minute":0},"quietEnd":{"hour":17,"minute":0}},
+"snapshots":{"isEnabled":)" +
+         (snapshots ? "true" : "false") +
+         R"(,"limitsCount":true,"maxCount":2,"limitsAge":false,"maxAgeHours":12,"keepsFreeSpace":false,"minFreeGB":50}})";
+}
+
+class AgentExecutable : public ::testing::Test {
+ protected:
+  testing::TemporaryFolder folder;
+  std::filesystem::path store = folder.path() / "home/.local/share/Quillon";
+  std::map<std::string, std::string> environment{{"HOME", (folder.path() / "home").string()},
+                                                 {"TZ", "America/New_York"},
+                                                 {"LANG", "en_US.UTF-8"},
+                                                 {"PATH", "/usr/bin:/bin"}};
+
+  void SetUp() override {
+    folder.writeScript("fake/tmutil", kFakeTool);
+    folder.write("fake/status.out", kStatusIdle);
+    folder.write("fake/destinationinfo.out", kDestinations);
+    folder.write("fake/listlocalsnapshotdates.out", kSnapshotDates);
+    folder.write("fake/power_supply/ACAD/type", "Mains\n");
+    folder.write("fake/power_supply/ACAD/online", "1\n");
+    std::filesystem::create_directories(folder.path() / "home");
+  }
+
+  testing::AgentRun run(const std::vector<std::string>& arguments = {}) {
+    return testing::runProgram(QUILLON_E2E_AGENT, arguments, folder.path(), environment);
+  }
+  void settings(bool schedule, bool snapshots) {
+    folder.write("home/.local/share/Quillon/settings.json", settingsJson(schedule, snapshots));
+  }
+  std::string read(const std::filesystem::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+  }
+  std::vector<std::string> lines(const std::filesystem::path& path) const {
+    std::vector<std::string> result;
+    std::istringstream in(read(path));
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+  }
+  std::vector<std::string> calls() const { return lines(folder.path() / "fake/calls"); }
+};
+
+TEST_F(AgentExecutable, TicksCleansUpStartsABackupLogsAndSaves) {
+  settings(true, true);
+  const Instant before = Instant::now() - 1;
+  const testing::AgentRun result = run();
+  const Instant after = Instant::now() + 1;
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Deleted 1 local snapshot\nStarted a backup\n");
+  EXPECT_EQ(calls(), (std::vector<std::string>{"[status][-X]", "[listlocalsnapshotdates][/]",
+                                               "[deletelocalsnapshots][2026-12-14-090000]", "[destinationinfo][-X]",
+                                               "[startbackup][--auto]"}));
+
+  std::smatch match;
+  const std::string state = read(store / "state.json");
+  ASSERT_TRUE(std::regex_match(state, match,
+                               std::regex("\\{\n  \"lastAttempt\" : \"([0-9T:Z-]+)\",\n  \"lastCheck\" : \"\\1\",\n"
+                                          "  \"lastCleanup\" : \"\\1\"\n\\}")))
+      << state;
+  const auto saved = parseIso8601(match[1].str());
+  ASSERT_TRUE(saved);
+  EXPECT_GE(*saved, before);
+  EXPECT_LE(*saved, after);
+
+  const auto log = lines(store / "activity.jsonl");
+  ASSERT_EQ(log.size(), 2u);
+  const std::string uuid = "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}";
+  EXPECT_TRUE(std::regex_match(log[0], std::regex("\\{\"date\":\"[0-9T:Z-]+\",\"id\":\"" + uuid +
+                                                  "\",\"kind\":\"cleanup\",\"message\":\"Deleted 1 local snapshot\"\\}")))
+      << log[0];
+  EXPECT_TRUE(std::regex_match(log[1], std::regex("\\{\"date\":\"[0-9T:Z-]+\",\"id\":\"" + uuid +
+                                                  "\",\"kind\":\"backup\",\"message\":\"Started a scheduled backup\"\\}")))
+      << log[1];
+}
+
+TEST_F(AgentExecutable, ADryRunRunsOnlyTheReadersAndLeavesEveryFileAsItWas) {
+  settings(true, true);
+  folder.write("home/.local/share/Quillon/state.json", "{\n  \"lastCheck\" : \"2026-12-01T00:00:00Z\"\n}");
+  folder.write("home/.local/share/Quillon/activity.jsonl", "not even json\n");
+  const auto before = std::map<std::string, std::string>{
+      {"settings.json", read(store / "settings.json")},
+      {"state.json", read(store / "state.json")},
+      {"activity.jsonl", read(store / "activity.jsonl")}};
+
+  const testing::AgentRun result = run({"--dry-run"});
+  EXPECT_EQ(result.out, "Would run: Deleted 1 local snapshot\nWould start a backup\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"[status][-X]", "[listlocalsnapshotdates][/]", "[destinationinfo][-X]"}));
+  for (const auto& [name, contents] : before) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read(store / name), contents);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store), {}), 3);
+}
+
+TEST_F(AgentExecutable, RecognisesOnlyTheExactFlagAnywhereOnTheCommandLine) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool dryRun;
+  } cases[] = {
+      {{}, false},
+      {{"--dry-run"}, true},
+      {{"--dry-run", "--dry-run"}, true},
+      {{"extra", "--dry-run", "more"}, true},
+      {{"--DRY-RUN"}, false},
+      {{"-dry-run"}, false},
+      {{"--dry-run=yes"}, false},
+      {{"--help"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::filesystem::remove_all(store);
+    const testing::AgentRun result = run(c.arguments);
+    EXPECT_EQ(result.out, "Schedule is off\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(std::filesystem::exists(store / "state.json"), !c.dryRun);
+  }
+}
+
+TEST_F(AgentExecutable, ReportsFailuresInItsReportAndLogButStillExitsWithZero) {
+  settings(true, true);
+  folder.write("fake/status.exit", "1");
+  folder.write("fake/startbackup.exit", "1");
+  folder.write("fake/startbackup.err", "  Backup destination not available.\n");
+  const testing::AgentRun result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "Cleanup skipped: the backup status couldn't be read\n"
+            "Backup failed to start: Backup destination not available.\n");
+  const auto log = lines(store / "activity.jsonl");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(R"("kind":"error","message":"Couldn't start a backup: Backup destination not available.")"),
+            std::string::npos);
+  EXPECT_NE(read(store / "state.json").find("lastAttempt"), std::string::npos);
+}
+
+TEST_F(AgentExecutable, RendersTheNextBackupInTheUsersLocaleAndZoneAndWaitsOnBattery) {
+  settings(true, false);
+  const Instant attempt = Instant::now() - 3600;
+  folder.write("home/.local/share/Quillon/state.json",
+               "{\"lastAttempt\":\"" + iso8601Text(attempt).value() + "\"}");
+  const Instant next = parseIso8601(iso8601Text(attempt).value()).value() + 4 * 3600;
+
+  EXPECT_EQ(run().out, "Next backup " + shortDateTime(next, {"en_US", "America/New_York"}) + "\n");
+  environment["LANG"] = "de_DE.UTF-8";
+  environment["TZ"] = "Europe/Berlin";
+  const std::string german = run().out;
+  EXPECT_EQ(german, "Next backup " + shortDateTime(next, {"de_DE", "Europe/Berlin"}) + "\n");
+  EXPECT_TRUE(std::regex_match(german, std::regex("Next backup \\d\\d\\.\\d\\d\\.\\d\\d, \\d\\d:\\d\\d\n"))) << german;
+
+  folder.write("home/.local/share/Quillon/state.json", "{}");
+  folder.write("fake/power_supply/ACAD/online", "0\n");
+  folder.write("fake/power_supply/BAT0/type", "Battery\n");
+  EXPECT_EQ(run().out, "Waiting for the Mac to be connected to power\n");
+  EXPECT_EQ(read(store / "state.json").find("\"waiting\" : {\n    \"onBattery\" : {}\n  }") != std::string::npos, true)
+      << read(store / "state.json");
+}
+
+}  // namespace
+}  // namespace quillon

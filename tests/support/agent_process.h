@@ -1,0 +1,66 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillon::testing {
+
+struct AgentRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the agent did not exit normally
+};
+
+// Runs `program` with `arguments` in `folder`, with exactly the environment
+// `environment` (so the user's own HOME, TZ and locale never leak in), and
+// collects both streams through files.
+inline AgentRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& folder, const std::map<std::string, std::string>& environment) {
+  const auto outPath = folder / ".agent-stdout";
+  const auto errPath = folder / ".agent-stderr";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<std::string> env;
+    for (const auto& [key, value] : environment) env.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const auto slurp = [](const std::filesystem::path& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+      std::fclose(file);
+    }
+    std::filesystem::remove(path);
+    return text;
+  };
+  AgentRun run;
+  run.out = slurp(outPath);
+  run.err = slurp(errPath);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace quillon::testing
