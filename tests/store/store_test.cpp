@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-#include "support/temporary_directory.h"
+#include "support/temporary_folder.h"
 #include "util/file_io.h"
 #include "util/iso8601.h"
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 const Instant kNoon = Instant::fromUnixSeconds(1797422400);  // 2026-12-16T12:00:00Z
 
-class StoreTest : public testing::Test {
+class StoreTest : public ::testing::Test {
  protected:
   fs::path file(const char* name) const { return store.directory() / name; }
   std::string contents(const char* name) const { return readFile(file(name)).value_or("<unreadable>"); }
@@ -39,7 +39,7 @@ class StoreTest : public testing::Test {
     return encodeCompact(*toJson(ActivityEntry(kNoon, ActivityEntry::Kind::backup, message))) + "\n";
   }
 
-  testing_support::TemporaryDirectory folder;
+  testing::TemporaryFolder folder;
   Store store{folder.path() / "parent" / "Quillon"};
 };
 
@@ -225,7 +225,7 @@ TEST_F(StoreTest, ClearingRemovesOnlyTheLog) {
 }
 
 TEST(UnboundStore, NeverTouchesTheWorkingDirectory) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());
   const Store store{fs::path()};

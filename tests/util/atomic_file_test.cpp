@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/temporary_directory.h"
+#include "support/temporary_folder.h"
 #include "util/file_io.h"
 
 namespace quillon {
@@ -23,7 +23,7 @@ std::vector<std::string> entries(const fs::path& folder) {
 }
 
 TEST(AtomicFile, CreatesAndReplacesTheTargetLeavingNothingElse) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path target = folder.path() / "state.json";
   ASSERT_TRUE(writeFileAtomically(target, "first"));
   ASSERT_TRUE(writeFileAtomically(target, "second, longer"));
@@ -32,7 +32,7 @@ TEST(AtomicFile, CreatesAndReplacesTheTargetLeavingNothingElse) {
 }
 
 TEST(AtomicFile, RemovesTheTemporaryFileWhenTheRenameFails) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path target = folder.path() / "state.json";
   fs::create_directory(target);
   fs::create_directory(target / "occupied");
@@ -43,7 +43,7 @@ TEST(AtomicFile, RemovesTheTemporaryFileWhenTheRenameFails) {
 }
 
 TEST(AtomicFile, FailsWithoutAFolderAndNamesTheFile) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path target = folder.path() / "missing" / "state.json";
   const auto written = writeFileAtomically(target, "content");
   ASSERT_FALSE(written);
@@ -51,7 +51,7 @@ TEST(AtomicFile, FailsWithoutAFolderAndNamesTheFile) {
 }
 
 TEST(AtomicFile, ReplacesALinkInsteadOfWritingThroughIt) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path elsewhere = folder.path() / "elsewhere";
   std::ofstream(elsewhere) << "untouched";
   fs::create_symlink(elsewhere, folder.path() / "state.json");
@@ -65,7 +65,7 @@ TEST(AtomicFile, ReplacesALinkInsteadOfWritingThroughIt) {
 // contents while this process reads it: every read must be one of the two
 // whole, never a mixture or a prefix.
 TEST(AtomicFile, AConcurrentReaderNeverSeesAPartialFile) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path target = folder.path() / "settings.json";
   const std::string a(1 << 20, 'a');
   const std::string b(1 << 19, 'b');

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/temporary_directory.h"
+#include "support/temporary_folder.h"
 
 namespace quillon {
 namespace {
 
 TEST(FileIo, AppendCreatesTheFileThenAddsToItsEnd) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const auto path = folder.path() / "log";
   ASSERT_TRUE(appendToFile(path, "one\n"));
   ASSERT_TRUE(appendToFile(path, "two\n"));
@@ -17,7 +17,7 @@ TEST(FileIo, AppendCreatesTheFileThenAddsToItsEnd) {
 }
 
 TEST(FileIo, ErrorsNameTheFileAndTheCause) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const auto missing = folder.path() / "missing" / "log";
   const auto read = readFile(missing);
   ASSERT_FALSE(read);
@@ -28,7 +28,7 @@ TEST(FileIo, ErrorsNameTheFileAndTheCause) {
 }
 
 TEST(FileIo, ReadsFilesLargerThanOneBuffer) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const auto path = folder.path() / "big";
   std::string content;
   for (int i = 0; i < 100000; ++i) content += std::to_string(i) + ",";

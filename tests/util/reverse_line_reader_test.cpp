@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temporary_directory.h"
+#include "support/temporary_folder.h"
 #include "util/file_io.h"
 
 namespace quillon {
@@ -22,7 +22,7 @@ std::vector<std::string> allLinesBackwards(const std::filesystem::path& path) {
 }
 
 TEST(ReverseLineReader, HandsOutLinesFromTheLastToTheFirst) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const struct {
     const char* name;
     std::string content;
@@ -42,7 +42,7 @@ TEST(ReverseLineReader, HandsOutLinesFromTheLastToTheFirst) {
 }
 
 TEST(ReverseLineReader, JoinsLinesThatCrossBlocks) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const auto path = folder.path() / "log";
   // Lines of many lengths, one of them far longer than a block.
   std::vector<std::string> lines;
@@ -59,7 +59,7 @@ TEST(ReverseLineReader, JoinsLinesThatCrossBlocks) {
 }
 
 TEST(ReverseLineReader, FailsToOpenAMissingFile) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const auto reader = ReverseLineReader::open(folder.path() / "missing");
   ASSERT_FALSE(reader);
   EXPECT_EQ(reader.error().description,
