@@ -70,7 +70,7 @@ void Store::log(ActivityEntry::Kind kind, std::string_view message) const {
   createDirectory(directory_);
   const auto value = toJson(ActivityEntry(Instant::now(), kind, std::string(message)));
   if (!value) return;
-  (void)appendToFile(*path, encodeCompact(*value) + "\n");
+  (void)appendLine(*path, encodeCompact(*value) + "\n");
 }
 
 std::vector<ActivityEntry> Store::activity(std::size_t limit) const {

@@ -23,7 +23,7 @@ namespace quillon::TimeMachine {
 struct Setup {
   std::string toolPath;
   std::string preferencesPath;
-  ChildTimeLimit timeLimit = toolTimeLimit;
+  ChildTimeLimit timeLimit = BuildLocations::toolTimeLimit;
 
   static Setup standard();
 };

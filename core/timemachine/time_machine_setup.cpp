@@ -5,7 +5,9 @@
 namespace quillon::TimeMachine {
 
 Setup Setup::standard() {
-  return Setup{.toolPath = BuildLocations::tmutilPath, .preferencesPath = BuildLocations::timeMachinePreferencesPath};
+  return Setup{.toolPath = BuildLocations::tmutilPath,
+               .preferencesPath = BuildLocations::timeMachinePreferencesPath,
+               .timeLimit = BuildLocations::toolTimeLimit};
 }
 
 }  // namespace quillon::TimeMachine

@@ -1,6 +1,7 @@
 #include "util/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,17 +26,45 @@ Expected<std::string> readFile(const std::filesystem::path& path) {
   }
 }
 
-Expected<void> appendToFile(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd.isOpen()) return failure("Couldn't write " + path.string() + ": " + systemErrorText(errno));
+namespace {
+
+Expected<void> appendAndClose(FileDescriptor fd, const std::filesystem::path& path, std::string_view bytes) {
   // A regular file takes the whole line in the first write; writeAll only
-  // goes on after a short write (a full disk, a signal), where finishing the
-  // line keeps the next one from being glued to a fragment.
+  // goes on after a short write (a signal, a disk nearly full), where
+  // finishing the line, if the rest fits, leaves no fragment at all.
   if (auto written = writeAll(fd.get(), bytes, path.string()); !written) return written;
   if (auto closed = fd.close(); !closed) {
     return failure("Couldn't write " + path.string() + ": " + closed.error().description);
   }
   return {};
+}
+
+// Whether the file's last byte is something other than a line feed; an
+// empty file, or one that cannot be read, ends no line.
+bool endsInsideALine(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || status.st_size == 0) return false;
+  char last = '\n';
+  return ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+Expected<void> appendToFile(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.isOpen()) return failure("Couldn't write " + path.string() + ": " + systemErrorText(errno));
+  return appendAndClose(std::move(fd), path, bytes);
+}
+
+Expected<void> appendLine(const std::filesystem::path& path, std::string_view line) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  // A file that may be written but not read still takes the line as it is.
+  if (!fd.isOpen() && errno == EACCES) return appendToFile(path, line);
+  if (!fd.isOpen()) return failure("Couldn't write " + path.string() + ": " + systemErrorText(errno));
+  if (!endsInsideALine(fd.get())) return appendAndClose(std::move(fd), path, line);
+  std::string separated = "\n";
+  separated += line;
+  return appendAndClose(std::move(fd), path, separated);
 }
 
 }  // namespace quillon

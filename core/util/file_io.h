@@ -16,4 +16,11 @@ Expected<std::string> readFile(const std::filesystem::path& path);
 // then, so lines from several processes never overwrite one another.
 Expected<void> appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Appends `line`, which ends in a line feed, as appendToFile does. A file
+// that does not end in a line feed holds a line cut short (by a full disk, or
+// a writer that died mid-write): the new line then starts with a line feed of
+// its own, in the same write, so that it is never glued to the fragment and
+// only the fragment is lost.
+Expected<void> appendLine(const std::filesystem::path& path, std::string_view line);
+
 }  // namespace quillon

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -255,8 +257,10 @@ TEST_F(StoreTest, ReadingTheNewestEntriesDoesNotReadTheWholeLog) {
 }
 
 // The agent and the companion application log from separate processes
-// without any locking: every line of each must arrive whole.
-TEST_F(StoreTest, ConcurrentWritersLoseNoLine) {
+// without any locking: every line of each must arrive whole. A reader at the
+// same time never gets an entry that was not written, and misses at most the
+// newest line, the one that may be still half written.
+TEST_F(StoreTest, ConcurrentWritersLoseNoLineAndAReaderSeesOnlyWholeEntries) {
   constexpr int kLinesEach = 3000;
   const auto writer = [&](const char* name) {
     const pid_t pid = ::fork();
@@ -270,11 +274,43 @@ TEST_F(StoreTest, ConcurrentWritersLoseNoLine) {
   const pid_t second = writer("second ");
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
-  for (const pid_t pid : {first, second}) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // Newest first, so each writer's numbers come in falling order.
+  const auto checkEntries = [](const std::vector<ActivityEntry>& entries, int startingBelow) {
+    std::map<std::string, int> below{{"first ", startingBelow}, {"second ", startingBelow}};
+    for (const auto& entry : entries) {
+      const auto space = entry.message.find(' ');
+      const std::string name = entry.message.substr(0, space + 1);
+      ASSERT_TRUE(below.contains(name)) << entry.message;
+      const int number = std::stoi(entry.message.substr(space + 1));
+      ASSERT_LT(number, below[name]) << entry.message;
+      below[name] = number;
+    }
+  };
+
+  const std::size_t limits[] = {1, 7, 100, 1000};
+  std::size_t mostSeen = 0;
+  int reads = 0;
+  int shortReads = 0;
+  for (int running = 2; running > 0; ++reads) {
+    const std::size_t limit = limits[reads % 4];
+    const auto entries = store.activity(limit);
+    checkEntries(entries, kLinesEach);
+    if (::testing::Test::HasFatalFailure()) break;
+    // Every line that an earlier read found is still there: only the newest
+    // one, if it is being written right now, may be skipped.
+    const std::size_t expected = std::min(limit, mostSeen);
+    ASSERT_GE(entries.size() + 1, expected);
+    if (entries.size() < expected) ++shortReads;
+    mostSeen = std::max(mostSeen, entries.size());
+    for (const pid_t pid : {first, second}) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) != pid) continue;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      --running;
+    }
   }
+  std::printf("[ figures  ] %d reads while writing, %d missed a line being written\n", reads, shortReads);
 
   const auto entries = store.activity(3 * kLinesEach);
   ASSERT_EQ(entries.size(), 2u * kLinesEach);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/temporary_folder.h"
 
@@ -14,6 +15,38 @@ TEST(FileIo, AppendCreatesTheFileThenAddsToItsEnd) {
   ASSERT_TRUE(appendToFile(path, "one\n"));
   ASSERT_TRUE(appendToFile(path, "two\n"));
   EXPECT_EQ(*readFile(path), "one\ntwo\n");
+}
+
+// A line cut short by a full disk or a killed writer loses only itself: the
+// next line does not continue it.
+TEST(FileIo, AnAppendedLineNeverContinuesALineCutShort) {
+  const testing_support::TemporaryDirectory folder;
+  const auto path = folder.path() / "log";
+  const struct {
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"", "new\n"},
+      {"one\n", "one\nnew\n"},
+      {"one\n{\"cut", "one\n{\"cut\nnew\n"},
+      {"\n", "\nnew\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::filesystem::remove(path);
+    if (!c.before.empty()) {
+      ASSERT_TRUE(appendToFile(path, c.before));
+    }
+    ASSERT_TRUE(appendLine(path, "new\n"));
+    EXPECT_EQ(*readFile(path), c.after);
+  }
+  // A log that may be written but not read still gets its lines.
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(appendLine(path, "blind\n"));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(*readFile(path), "\nnew\nblind\n");
+  }
 }
 
 TEST(FileIo, ErrorsNameTheFileAndTheCause) {

@@ -1,0 +1,179 @@
+// SIGKILL at random moments, hundreds of times, while the store is being
+// written: "state.json" must always read as a whole record (the old one or a
+// newer one), and every complete line of "activity.jsonl" must read as an
+// entry; only the very last line may be cut short.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "store/store.h"
+#include "support/agent_folder.h"
+#include "util/file_io.h"
+
+namespace quillon {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+// What the files held after the last kill; each check compares with it.
+struct Observed {
+  std::optional<Instant> lastCheck;
+  std::size_t completeLines = 0;
+  int cutLines = 0;       // kills that left a partial last line
+  int leftovers = 0;      // temporary files left beside the records
+};
+
+void checkStore(const std::filesystem::path& folder, Observed& seen) {
+  if (const auto bytes = readFile(folder / "state.json")) {
+    const auto json = parseJson(*bytes);
+    ASSERT_TRUE(json) << "state.json is not JSON: " << *bytes;
+    const auto state = AgentState::fromJson(*json);
+    ASSERT_TRUE(state) << "state.json is not a state: " << *bytes;
+    ASSERT_TRUE(state->lastCheck.has_value()) << *bytes;
+    // Old or new, never older: the saves only move lastCheck forward.
+    if (seen.lastCheck) {
+      ASSERT_GE(*state->lastCheck, *seen.lastCheck) << *bytes;
+    }
+    seen.lastCheck = state->lastCheck;
+  }
+
+  const std::string log = readFile(folder / "activity.jsonl").value_or("");
+  std::size_t complete = 0;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = log.find('\n', begin)) != std::string::npos; begin = end + 1) {
+    const std::string line = log.substr(begin, end - begin);
+    if (line.empty()) continue;  // a cut line's successor may start on a line of its own
+    const auto json = parseJson(line);
+    ASSERT_TRUE(json) << "line " << complete + 1 << " is damaged: " << line;
+    ASSERT_TRUE(ActivityEntry::fromJson(*json)) << "line " << complete + 1 << " is not an entry: " << line;
+    ++complete;
+  }
+  ASSERT_GE(complete, seen.completeLines) << "complete lines were lost";
+  seen.completeLines = complete;
+  if (begin < log.size()) ++seen.cutLines;
+
+  int temporaries = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    if (entry.path().extension() == ".tmp") ++temporaries;
+  }
+  seen.leftovers = temporaries;
+}
+
+// Sends SIGKILL to `pid` after `delay` and reaps it; true when the kill
+// ended it rather than its own exit.
+bool killAfter(pid_t pid, microseconds delay) {
+  std::this_thread::sleep_for(delay);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Starts the end-to-end agent in `folder` without waiting for it.
+pid_t startAgent(const testing::AgentFolder& agent) {
+  std::vector<std::string> env;
+  for (const auto& [key, value] : agent.environment) env.push_back(key + "=" + value);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(agent.folder.path().c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = QUILLON_E2E_AGENT;
+    char* argv[] = {program, nullptr};
+    ::execve(program, argv, envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Every tick is due (interval 0) and the tool succeeds at once, so each tick
+// logs "Started a scheduled backup" and then saves the state: the kill falls
+// anywhere from the start of the process to past its end.
+TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines) {
+  testing::AgentFolder agent;
+  agent.settings(true, false, 0);
+
+  std::vector<Clock::duration> durations;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    ASSERT_EQ(agent.run().out, "Started a backup\n");
+    durations.push_back(Clock::now() - start);
+  }
+  std::sort(durations.begin(), durations.end());
+  const auto tick = std::chrono::duration_cast<microseconds>(durations[2]);
+
+  constexpr int kKills = 200;
+  std::mt19937 random(std::random_device{}());
+  // Uniform over a little more than one tick, so that the kills cover every
+  // step of it, the save at its end included; the first quarter, where the
+  // agent only starts up and reads, is left out.
+  std::uniform_int_distribution<long> delay(tick.count() / 4, tick.count() * 6 / 5);
+  Observed seen;
+  int killed = 0;
+  for (int i = 0; i < kKills; ++i) {
+    const pid_t pid = startAgent(agent);
+    ASSERT_GT(pid, 0);
+    if (killAfter(pid, microseconds(delay(random)))) ++killed;
+    checkStore(agent.store, seen);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  // The store still works after all this: a tick that is left alone logs and
+  // saves as usual.
+  ASSERT_EQ(agent.run().out, "Started a backup\n");
+  const std::size_t before = seen.completeLines;
+  checkStore(agent.store, seen);
+  EXPECT_EQ(seen.completeLines, before + 1);
+  std::printf("[ figures  ] %d runs, %d killed mid-tick (tick ~%lld us), %zu log lines, %d cut, %d temporary files left\n",
+              kKills, killed, static_cast<long long>(tick.count()), seen.completeLines, seen.cutLines, seen.leftovers);
+  EXPECT_GT(killed, kKills / 2);
+}
+
+// The same in a forked child that does nothing but save and log, so that
+// the kills land inside the write path far more often than in a whole tick.
+TEST(CrashConsistency, AWriterKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines) {
+  testing::TemporaryFolder folder;
+  const Store store(folder.path() / "Quillon");
+  constexpr int kKills = 400;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long> delay(0, 15000);
+  Observed seen;
+  int killed = 0;
+  for (int i = 0; i < kKills; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      AgentState state = store.loadState();
+      Instant next = state.lastCheck.value_or(Instant::fromUnixSeconds(1797422400));
+      for (int n = 0;; ++n) {
+        next = next + 1;
+        state.lastCheck = next;
+        store.save(state);
+        store.log(ActivityEntry::Kind::backup, "Entry " + std::to_string(n) + std::string(n % 7 * 40, 'x'));
+      }
+    }
+    if (killAfter(pid, microseconds(delay(random)))) ++killed;
+    checkStore(store.directory(), seen);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_EQ(killed, kKills);
+  std::printf("[ figures  ] %d kills, %zu log lines, %d cut, %d temporary files left\n", kKills, seen.completeLines,
+              seen.cutLines, seen.leftovers);
+  EXPECT_GT(seen.completeLines, 0u);
+}
+
+}  // namespace
+}  // namespace quillon
