@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -42,6 +43,35 @@ class TemporaryFile {
   std::filesystem::path path_;
 };
 
+// A writer killed between creating its temporary file and the rename leaves
+// the file behind, and nothing else ever removes it: after crashes over the
+// years they would pile up. After a successful write, temporary files of the
+// same target that are older than any write can take are removed; a younger
+// one may belong to a writer at work in another process.
+constexpr auto kAbandonedAfter = std::chrono::minutes(10);
+
+bool isTemporaryNameOf(const std::string& name, const std::string& targetName) {
+  constexpr std::size_t kSuffixDigits = 16;
+  const std::string prefix = "." + targetName + ".";
+  if (name.size() != prefix.size() + kSuffixDigits + 4 || !name.starts_with(prefix) || !name.ends_with(".tmp")) {
+    return false;
+  }
+  return name.find_first_not_of("0123456789abcdef", prefix.size()) == prefix.size() + kSuffixDigits;
+}
+
+void removeAbandonedTemporaries(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string targetName = target.filename().string();
+  const auto cutoff = std::filesystem::file_time_type::clock::now() - kAbandonedAfter;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!isTemporaryNameOf(it->path().filename().string(), targetName)) continue;
+    std::error_code ignored;
+    const auto written = std::filesystem::last_write_time(it->path(), ignored);
+    if (!ignored && written < cutoff) std::filesystem::remove(it->path(), ignored);
+  }
+}
+
 // Makes the rename itself durable; without it a crash can bring back the old
 // directory entry. Best effort: some file systems refuse to sync a folder.
 void syncDirectory(const std::filesystem::path& directory) {
@@ -71,6 +101,7 @@ Expected<void> writeFileAtomically(const std::filesystem::path& target, std::str
   }
   temporary.release();
   syncDirectory(target.parent_path());
+  removeAbandonedTemporaries(target);
   return {};
 }
 

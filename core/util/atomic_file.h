@@ -13,7 +13,8 @@ namespace quillon {
 // name beside `target` (created exclusively, never through an existing link),
 // is flushed to disk, and is then renamed over `target`. The temporary file
 // is removed on every failure. The new file gets the process's default
-// permissions.
+// permissions. After a write, temporary files of `target` older than ten
+// minutes, which writers killed mid-write left behind, are removed.
 Expected<void> writeFileAtomically(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace quillon

@@ -69,6 +69,17 @@ void checkStore(const std::filesystem::path& folder, Observed& seen) {
   seen.leftovers = temporaries;
 }
 
+// Makes the temporary files that killed writers left behind look as old as
+// after a day, when the next save may take them for abandoned.
+void ageTemporaries(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    if (entry.path().extension() != ".tmp") continue;
+    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(24),
+                                     ignored);
+  }
+}
+
 // Sends SIGKILL to `pid` after `delay` and reaps it; true when the kill
 // ended it rather than its own exit.
 bool killAfter(pid_t pid, microseconds delay) {
@@ -131,14 +142,16 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
     checkStore(agent.store, seen);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  std::printf("[ figures  ] %d runs, %d killed mid-tick (tick ~%lld us), %zu log lines, %d cut, %d temporary files left\n",
+              kKills, killed, static_cast<long long>(tick.count()), seen.completeLines, seen.cutLines, seen.leftovers);
   // The store still works after all this: a tick that is left alone logs and
-  // saves as usual.
+  // saves as usual, and clears away what the killed ones left behind.
+  ageTemporaries(agent.store);
   ASSERT_EQ(agent.run().out, "Started a backup\n");
   const std::size_t before = seen.completeLines;
   checkStore(agent.store, seen);
   EXPECT_EQ(seen.completeLines, before + 1);
-  std::printf("[ figures  ] %d runs, %d killed mid-tick (tick ~%lld us), %zu log lines, %d cut, %d temporary files left\n",
-              kKills, killed, static_cast<long long>(tick.count()), seen.completeLines, seen.cutLines, seen.leftovers);
+  EXPECT_EQ(seen.leftovers, 0);
   EXPECT_GT(killed, kKills / 2);
 }
 
@@ -173,6 +186,11 @@ TEST(CrashConsistency, AWriterKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
   std::printf("[ figures  ] %d kills, %zu log lines, %d cut, %d temporary files left\n", kKills, seen.completeLines,
               seen.cutLines, seen.leftovers);
   EXPECT_GT(seen.completeLines, 0u);
+  ageTemporaries(store.directory());
+  store.save(AgentState{.lastAttempt = std::nullopt, .lastCleanup = std::nullopt,
+                        .lastCheck = *seen.lastCheck + 1, .waiting = std::nullopt});
+  checkStore(store.directory(), seen);
+  EXPECT_EQ(seen.leftovers, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +30,39 @@ TEST(AtomicFile, CreatesAndReplacesTheTargetLeavingNothingElse) {
   ASSERT_TRUE(writeFileAtomically(target, "second, longer"));
   EXPECT_EQ(*readFile(target), "second, longer");
   EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"state.json"});
+}
+
+// A writer killed before its rename leaves its temporary file behind. The
+// next write removes those of its own target that are old enough to be
+// certainly abandoned, and nothing else.
+TEST(AtomicFile, AWriteRemovesTheOldTemporaryFilesOfItsTargetOnly) {
+  const testing_support::TemporaryDirectory folder;
+  const fs::path target = folder.path() / "state.json";
+  const auto now = fs::file_time_type::clock::now();
+  const struct {
+    const char* name;
+    fs::file_time_type written;
+    bool kept;
+  } files[] = {
+      {".state.json.0123456789abcdef.tmp", now - std::chrono::hours(1), false},
+      {".state.json.00000000000000ff.tmp", now - std::chrono::minutes(11), false},
+      {".state.json.fedcba9876543210.tmp", now - std::chrono::minutes(1), true},
+      {".settings.json.0123456789abcdef.tmp", now - std::chrono::hours(1), true},
+      {".state.json.0123456789ABCDEF.tmp", now - std::chrono::hours(1), true},
+      {".state.json.tmp", now - std::chrono::hours(1), true},
+      {"state.json.0123456789abcdef.tmp", now - std::chrono::hours(1), true},
+      {".state.json.0123456789abcdef0.tmp", now - std::chrono::hours(1), true},
+  };
+  for (const auto& file : files) {
+    std::ofstream(folder.path() / file.name) << "left behind";
+    fs::last_write_time(folder.path() / file.name, file.written);
+  }
+  ASSERT_TRUE(writeFileAtomically(target, "content"));
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    EXPECT_EQ(fs::exists(folder.path() / file.name), file.kept);
+  }
+  EXPECT_EQ(*readFile(target), "content");
 }
 
 TEST(AtomicFile, RemovesTheTemporaryFileWhenTheRenameFails) {
