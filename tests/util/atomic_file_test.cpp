@@ -36,7 +36,7 @@ TEST(AtomicFile, CreatesAndReplacesTheTargetLeavingNothingElse) {
 // next write removes those of its own target that are old enough to be
 // certainly abandoned, and nothing else.
 TEST(AtomicFile, AWriteRemovesTheOldTemporaryFilesOfItsTargetOnly) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const fs::path target = folder.path() / "state.json";
   const auto now = fs::file_time_type::clock::now();
   const struct {

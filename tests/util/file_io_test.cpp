@@ -20,7 +20,7 @@ TEST(FileIo, AppendCreatesTheFileThenAddsToItsEnd) {
 // A line cut short by a full disk or a killed writer loses only itself: the
 // next line does not continue it.
 TEST(FileIo, AnAppendedLineNeverContinuesALineCutShort) {
-  const testing_support::TemporaryDirectory folder;
+  const testing::TemporaryFolder folder;
   const auto path = folder.path() / "log";
   const struct {
     std::string before;
