@@ -3,7 +3,6 @@
 // newer one), and every complete line of "activity.jsonl" must read as an
 // entry; only the very last line may be cut short.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -90,27 +89,6 @@ bool killAfter(pid_t pid, microseconds delay) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Starts the end-to-end agent in `folder` without waiting for it.
-pid_t startAgent(const testing::AgentFolder& agent) {
-  std::vector<std::string> env;
-  for (const auto& [key, value] : agent.environment) env.push_back(key + "=" + value);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(agent.folder.path().c_str()) != 0) ::_exit(126);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char program[] = QUILLON_E2E_AGENT;
-    char* argv[] = {program, nullptr};
-    ::execve(program, argv, envp.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 // Every tick is due (interval 0) and the tool succeeds at once, so each tick
 // logs "Started a scheduled backup" and then saves the state: the kill falls
 // anywhere from the start of the process to past its end.
@@ -136,7 +114,8 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
   Observed seen;
   int killed = 0;
   for (int i = 0; i < kKills; ++i) {
-    const pid_t pid = startAgent(agent);
+    const pid_t pid = testing::startProgram(QUILLON_E2E_AGENT, {}, agent.folder.path(), agent.environment,
+                                           "/dev/null", "/dev/null");
     ASSERT_GT(pid, 0);
     if (killAfter(pid, microseconds(delay(random)))) ++killed;
     checkStore(agent.store, seen);

@@ -17,13 +17,17 @@ struct AgentRun {
   int status = -1;  // the exit status, or -1 when the agent did not exit normally
 };
 
-// Runs `program` with `arguments` in `folder`, with exactly the environment
-// `environment` (so the user's own HOME, TZ and locale never leak in), and
-// collects both streams through files.
-inline AgentRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& folder, const std::map<std::string, std::string>& environment) {
-  const auto outPath = folder / ".agent-stdout";
-  const auto errPath = folder / ".agent-stderr";
+// Starts `program` with `arguments` in `folder`, with exactly the environment
+// `environment` (so the user's own HOME, TZ and locale never leak in), its
+// standard output and error going to the files `out` and `err`; returns its
+// process id without waiting for it.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& folder, const std::map<std::string, std::string>& environment,
+                          const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
+  std::vector<std::string> env;
+  for (const auto& [key, value] : environment) env.push_back(key + "=" + value);
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -31,19 +35,25 @@ inline AgentRun runProgram(const std::string& program, const std::vector<std::st
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    std::vector<std::string> env;
-    for (const auto& [key, value] : environment) env.push_back(key + "=" + value);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args{program};
-    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// Runs `program` as startProgram does, waits for it, and collects both
+// streams through files.
+inline AgentRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& folder, const std::map<std::string, std::string>& environment) {
+  const auto outPath = folder / ".agent-stdout";
+  const auto errPath = folder / ".agent-stderr";
+  const pid_t pid = startProgram(program, arguments, folder, environment, outPath, errPath);
   int status = 0;
   ::waitpid(pid, &status, 0);
   const auto slurp = [](const std::filesystem::path& path) {
