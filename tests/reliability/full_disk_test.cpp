@@ -103,6 +103,8 @@ TEST_F(SmallDisk, ALineCutShortByAFullDiskSpoilsNoOtherLine) {
 
 TEST_F(SmallDisk, ATickOnAFullDiskReportsAsUsualAndKeepsThePreviousState) {
   expectNormalTick();
+  // A state no tick of today writes, so that any change shows.
+  direct.save(checkedAt(kNoon));
   const std::string state = readFile(store / "state.json").value();
   ASSERT_TRUE(disk.fill());
 
@@ -132,12 +134,13 @@ TEST_F(SmallDisk, ATickOnADiskFullFromTheStartReportsAsUsual) {
 
 TEST_F(SmallDisk, OnAReadOnlyDiskNothingChangesAndTheTickReportsAsUsual) {
   expectNormalTick();
+  direct.save(checkedAt(kNoon));
   const std::string state = readFile(store / "state.json").value();
   const std::string log = readFile(store / "activity.jsonl").value();
   ASSERT_TRUE(disk.makeReadOnly());
 
   expectNormalTick();
-  direct.save(checkedAt(kNoon));
+  direct.save(checkedAt(kNoon + 60));
   direct.log(ActivityEntry::Kind::error, "lost");
   direct.clearActivity();
   EXPECT_EQ(readFile(store / "state.json").value(), state);
