@@ -6,6 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -117,6 +120,17 @@ void drain(Fd& fd, std::string& into) {
   }
 }
 
+// A descriptor that turns readable once the child has exited, so that its
+// end can be awaited in a poll instead of being looked for at intervals.
+// Empty where the system has none (other platforms, kernels before 5.3).
+Fd exitNotice([[maybe_unused]] pid_t pid) {
+#ifdef SYS_pidfd_open
+  return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+  return Fd();
+#endif
+}
+
 int millisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
@@ -157,6 +171,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   if (launched != 0) return failure("Couldn't launch " + path + ": " + systemMessage(launched));
   const auto start = Clock::now();
   RunningChild child(pid);
+  const Fd exited = exitNotice(pid);
   output->writeEnd.close();
   errors->writeEnd.close();
 
@@ -174,6 +189,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   const auto terminateAt = start + limit.terminateAfter;
   const auto killAt = terminateAt + limit.killAfter;
   bool terminationSent = false;
+  int lookInterval = 1;  // ms; grows to 50 where there is no exit notice
   while (true) {
     const bool reading = output->readEnd.isOpen() || errors->readEnd.isOpen();
     if (!reading && child.hasExited()) break;
@@ -191,15 +207,23 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       }
     }
     // Once the pipes are closed, or the termination request is out, the
-    // child itself is looked at every 50 ms, since its end no longer shows
-    // as the end of its output.
+    // child's end no longer shows as the end of its output: the exit notice
+    // is watched instead (only then, since it stays readable), and the
+    // child is looked at every 50 ms at most. Without a notice the looks
+    // start 1 ms apart, as a child that has closed its output is usually
+    // just exiting.
     int timeout = millisecondsUntil(terminationSent ? killAt : terminateAt, now);
-    if (terminationSent || !reading) timeout = std::min(timeout, 50);
+    const bool watchingExit = terminationSent || !reading;
+    if (watchingExit) {
+      timeout = std::min(timeout, exited.isOpen() ? 50 : lookInterval);
+      lookInterval = std::min(lookInterval * 2, 50);
+    }
 
-    std::array<pollfd, 2> watched{};
-    std::array<Fd*, 2> ends{};
-    std::array<std::string*, 2> sinks{};
+    std::array<pollfd, 3> watched{};
+    std::array<Fd*, 3> ends{};
+    std::array<std::string*, 3> sinks{};
     nfds_t count = 0;
+    if (watchingExit && exited.isOpen()) watched[count++] = pollfd{exited.get(), POLLIN, 0};
     for (auto [fd, sink] : {std::pair{&output->readEnd, &outcome.standardOutput},
                             std::pair{&errors->readEnd, &outcome.standardError}}) {
       if (!fd->isOpen()) continue;
@@ -214,7 +238,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       break;
     }
     for (nfds_t i = 0; ready > 0 && i < count; ++i) {
-      if (watched[i].revents != 0) drain(*ends[i], *sinks[i]);
+      if (ends[i] != nullptr && watched[i].revents != 0) drain(*ends[i], *sinks[i]);
     }
   }
   // What the child wrote just before it ended may still sit in the pipes.
