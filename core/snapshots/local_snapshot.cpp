@@ -1,7 +1,7 @@
 #include "snapshots/local_snapshot.h"
 
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
+#include <unicode/calendar.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -26,41 +26,36 @@ bool hasStampShape(std::string_view text) {
   return true;
 }
 
-// The reader is built once. It is only ever used through the const parse
-// overload that takes a calendar of the caller's, so concurrent readings share
-// nothing mutable, and each reading can bring the system time zone as it is
-// at that moment.
-const icu::SimpleDateFormat* stampFormat() {
-  static const std::unique_ptr<icu::SimpleDateFormat> format = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    auto made = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"yyyy-MM-dd-HHmmss"),
-                                                        icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status)) return std::unique_ptr<icu::SimpleDateFormat>();
-    made->setLenient(false);
-    return made;
-  }();
-  return format.get();
+// The stamp's digits from `from`, `count` of them; the shape is checked
+// before, so each is 0-9.
+int number(std::string_view stamp, std::size_t from, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (stamp[i] - '0');
+  return value;
 }
 
+// The fields go straight into a strict calendar, which rejects what is out
+// of range (month 13, a wall time inside a daylight-saving gap) when the
+// instant is computed. This reads exactly what a strict ICU date reader with
+// the pattern "yyyy-MM-dd-HHmmss" reads, without building that reader's
+// number parser, which costs more than the rest of a tick's own work.
+//
 // The system zone is asked afresh on every reading (TimeZone::createDefault
 // would keep the zone of the first call for the life of the process), so a
 // change of zone while a process runs applies to the next stamp read.
 std::optional<Instant> readStamp(std::string_view stamp) {
-  const icu::SimpleDateFormat* format = stampFormat();
-  if (format == nullptr) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Calendar> calendar(
       icu::Calendar::createInstance(icu::TimeZone::detectHostTimeZone(), icu::Locale("en_US_POSIX"), status));
   if (U_FAILURE(status) || !calendar) return std::nullopt;
   calendar->setLenient(false);
   calendar->clear();
-
-  const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(stamp.data(), static_cast<int32_t>(stamp.size())));
-  icu::ParsePosition position(0);
-  format->parse(text, *calendar, position);
-  if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) return std::nullopt;
-  // A non-lenient calendar reports fields out of range (month 13, a wall time
-  // inside a daylight-saving gap) only when the instant is computed.
+  calendar->set(UCAL_YEAR, number(stamp, 0, 4));
+  calendar->set(UCAL_MONTH, number(stamp, 5, 2) - 1);
+  calendar->set(UCAL_DATE, number(stamp, 8, 2));
+  calendar->set(UCAL_HOUR_OF_DAY, number(stamp, 11, 2));
+  calendar->set(UCAL_MINUTE, number(stamp, 13, 2));
+  calendar->set(UCAL_SECOND, number(stamp, 15, 2));
   const UDate millis = calendar->getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
   return Instant::fromUnixSeconds(millis / 1000.0);
