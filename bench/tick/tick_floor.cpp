@@ -1,0 +1,197 @@
+// The floor of a tick: what any program doing the agent's job has to do,
+// and nothing more. It starts the same tool the same number of times with
+// the same arguments (collecting both output streams, as the agent does),
+// reads the same files, appends the same log lines and saves the same state
+// the same way (temporary file, fsync, rename, fsync of the folder). It
+// parses nothing and decides nothing: the arguments, lines and state are
+// those of the benchmark's one scenario.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::string content;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return content;
+  char buffer[65536];
+  for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, count);
+  ::close(fd);
+  return content;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (count <= 0) return;
+    done += static_cast<std::size_t>(count);
+  }
+}
+
+// Starts `argv`, collects both streams until they close, and reaps it.
+int run(const char* const* argv) {
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  pid_t pid = 0;
+  const int launched = ::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  std::string collected;
+  pollfd watched[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (launched == 0 && (watched[0].fd >= 0 || watched[1].fd >= 0)) {
+    if (::poll(watched, 2, -1) < 0) break;
+    for (pollfd& w : watched) {
+      if (w.fd < 0 || w.revents == 0) continue;
+      char buffer[65536];
+      const ssize_t count = ::read(w.fd, buffer, sizeof buffer);
+      if (count > 0) {
+        collected.append(buffer, count);
+      } else {
+        ::close(w.fd);
+        w.fd = -1;
+      }
+    }
+  }
+  for (const pollfd& w : watched) {
+    if (w.fd >= 0) ::close(w.fd);
+  }
+  int status = 0;
+  if (launched == 0) ::waitpid(pid, &status, 0);
+  return status;
+}
+
+void readPowerSupplies(const std::string& folder) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string supply = folder + "/" + entry->d_name;
+    for (const char* attribute : {"/type", "/online", "/scope"}) (void)readAll(supply + attribute);
+  }
+  ::closedir(directory);
+}
+
+// The startup volume's figures and its udev label.
+void probeStartupDisk() {
+  struct statvfs volume {};
+  (void)::statvfs("/", &volume);
+  struct stat root {};
+  (void)::stat("/", &root);
+  DIR* labels = ::opendir("/dev/disk/by-label");
+  if (labels == nullptr) return;
+  while (const dirent* entry = ::readdir(labels)) {
+    struct stat target {};
+    (void)::stat((std::string("/dev/disk/by-label/") + entry->d_name).c_str(), &target);
+  }
+  ::closedir(labels);
+}
+
+std::string stamp(time_t at) {
+  char text[32];
+  tm parts{};
+  ::gmtime_r(&at, &parts);
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+std::string uuid() {
+  unsigned char bytes[16];
+  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  char text[37];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return text;
+}
+
+void appendLog(const std::string& store, const char* kind, const char* message) {
+  const std::string line = "{\"date\":\"" + stamp(::time(nullptr)) + "\",\"id\":\"" + uuid() + "\",\"kind\":\"" +
+                           kind + "\",\"message\":\"" + message + "\"}\n";
+  ::mkdir(store.c_str(), 0777);
+  const int fd = ::open((store + "/activity.jsonl").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  writeAll(fd, line);
+  ::close(fd);
+}
+
+void saveState(const std::string& store, time_t now) {
+  const std::string at = stamp(now);
+  const std::string state = "{\n  \"lastAttempt\" : \"" + at + "\",\n  \"lastCheck\" : \"" + at +
+                            "\",\n  \"lastCleanup\" : \"" + at + "\"\n}";
+  ::mkdir(store.c_str(), 0777);
+  const std::string temporary = store + "/.state.json.floor.tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  writeAll(fd, state);
+  ::fsync(fd);
+  ::close(fd);
+  if (::rename(temporary.c_str(), (store + "/state.json").c_str()) != 0) ::unlink(temporary.c_str());
+  const int folder = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+
+}  // namespace
+
+int main() {
+  const time_t now = ::time(nullptr);
+  const char* home = std::getenv("HOME");
+  const std::string store = std::string(home != nullptr ? home : ".") + "/.local/share/Quillon";
+  (void)readAll(store + "/settings.json");
+  (void)readAll(store + "/state.json");
+
+  const char* const status[] = {"fake/tmutil", "status", "-X", nullptr};
+  run(status);
+  const char* const listing[] = {"fake/tmutil", "listlocalsnapshotdates", "/", nullptr};
+  run(listing);
+  const char* const removal[] = {"fake/tmutil", "deletelocalsnapshots", "2026-12-14-090000", nullptr};
+  run(removal);
+  probeStartupDisk();
+  appendLog(store, "cleanup", "Deleted 1 local snapshot");
+
+  const char* const destinations[] = {"fake/tmutil", "destinationinfo", "-X", nullptr};
+  run(destinations);
+  readPowerSupplies("fake/power_supply");
+  const char* const idle[] = {"/usr/bin/loginctl", "show-session", "auto", "--property=IdleHint",
+                              "--property=IdleSinceHint", nullptr};
+  run(idle);
+  (void)readAll("fake/com.apple.TimeMachine.plist");
+
+  const char* const start[] = {"fake/tmutil", "startbackup", "--auto", nullptr};
+  run(start);
+  appendLog(store, "backup", "Started a scheduled backup");
+  saveState(store, now);
+
+  const char report[] = "Deleted 1 local snapshot\nStarted a backup\n";
+  writeAll(STDOUT_FILENO, report);
+  return 0;
+}

@@ -1,0 +1,169 @@
+// A whole-process tick of the agent against its floor (tick/tick_floor.cpp):
+// both run the same ordinary tick in the same sandbox, starting the same
+// instant stand-in of the Time Machine tool. Wall time is per run, start to
+// reaped child; peak_rss_kB is the largest resident size of any one run.
+//
+// The scenario: schedule and snapshot policy on, an idle Time Machine, three
+// snapshots of which one is over the count limit, a ready destination, mains
+// power and a last backup days ago. The tick deletes a snapshot, starts a
+// backup, logs both and saves its state.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "util/instant.h"
+#include "util/iso8601.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSettings = R"({"schedule":{"isEnabled":true,"mode":"interval","intervalHours":4,
+"times":[{"hour":12,"minute":30}],"weekdays":[1,2,3,4,5,6,7],"requiresPower":true,"waitsForIdle":false,
+"idleMinutes":10,"hasQuietHours":false,"quietStart":{"hour":9,"minute":0},"quietEnd":{"hour":17,"minute":0}},
+"snapshots":{"isEnabled":true,"limitsCount":true,"maxCount":2,"limitsAge":false,"maxAgeHours":12,
+"keepsFreeSpace":false,"minFreeGB":50}})";
+const char* const kStateBefore = "{\n  \"lastCheck\" : \"2026-12-01T00:00:00Z\"\n}";
+const char* const kReport = "Deleted 1 local snapshot\nStarted a backup\n";
+
+void write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Time Machine's preferences in their binary form, recording a backup two
+// days ago on the one destination.
+std::string preferences() {
+  const std::string lastBackup = iso8601Text(Instant::now() - 2 * 86400).value_or("2026-01-01T00:00:00Z");
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>AutoBackup</key><true/>"
+      "<key>Destinations</key><array><dict><key>SnapshotDates</key><array><date>" +
+      lastBackup + "</date></array></dict></array></dict></plist>\n";
+  plist_t root = nullptr;
+  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+  char* binary = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &binary, &length);
+  std::string bytes(binary, length);
+  std::free(binary);
+  plist_free(root);
+  return bytes;
+}
+
+// The sandbox: the tool, preferences and power supply at the locations that
+// the benchmark's agent was built with (relative to the sandbox), and a home
+// holding the settings. Removed at exit.
+class Sandbox {
+ public:
+  Sandbox() {
+    std::string pattern = (fs::temp_directory_path() / "quillon-tick-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    fs::create_directories(path_ / "fake");
+    fs::copy_file(QUILLON_BENCH_TOOL, path_ / "fake/tmutil");
+    write(path_ / "fake/com.apple.TimeMachine.plist", preferences());
+    write(path_ / "fake/power_supply/ACAD/type", "Mains\n");
+    write(path_ / "fake/power_supply/ACAD/online", "1\n");
+    write(store() / "settings.json", kSettings);
+  }
+  ~Sandbox() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path home() const { return path_ / "home"; }
+  fs::path store() const { return home() / ".local/share/Quillon"; }
+
+  // Each run starts from the same state and an empty log, so that every run
+  // is the same tick.
+  void reset() const {
+    write(store() / "state.json", kStateBefore);
+    write(store() / "activity.jsonl", "");
+  }
+
+ private:
+  fs::path path_;
+};
+
+struct Run {
+  std::string out;
+  long maxRssKb = 0;
+  bool exitedCleanly = false;
+};
+
+// Starts `program` in the sandbox with a fixed environment, collects its
+// standard output and reaps it with its resource usage.
+Run runProgram(const char* program, const Sandbox& sandbox) {
+  Run result;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, sandbox.path().c_str());
+  const std::string home = "HOME=" + sandbox.home().string();
+  std::vector<char*> environment{const_cast<char*>(home.c_str()), const_cast<char*>("TZ=America/New_York"),
+                                 const_cast<char*>("LANG=en_US.UTF-8"), const_cast<char*>("PATH=/usr/bin:/bin"),
+                                 nullptr};
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  pid_t pid = 0;
+  const int launched = ::posix_spawn(&pid, program, &actions, nullptr, argv, environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  char buffer[4096];
+  for (ssize_t count; (count = ::read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, count);
+  ::close(out[0]);
+  if (launched != 0) return result;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) == pid) {
+    result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.maxRssKb = usage.ru_maxrss;
+  }
+  return result;
+}
+
+void tick(benchmark::State& state, const char* program) {
+  const Sandbox sandbox;
+  long peakRssKb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sandbox.reset();
+    state.ResumeTiming();
+    const Run run = runProgram(program, sandbox);
+    state.PauseTiming();
+    if (!run.exitedCleanly || run.out != kReport) {
+      state.SkipWithError(("not the scenario's tick; report: " + run.out).c_str());
+      break;
+    }
+    peakRssKb = std::max(peakRssKb, run.maxRssKb);
+    state.ResumeTiming();
+  }
+  state.counters["peak_rss_kB"] = static_cast<double>(peakRssKb);
+}
+
+void BM_TickAgent(benchmark::State& state) { tick(state, QUILLON_BENCH_AGENT); }
+void BM_TickFloor(benchmark::State& state) { tick(state, QUILLON_BENCH_FLOOR); }
+
+BENCHMARK(BM_TickAgent)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillon
