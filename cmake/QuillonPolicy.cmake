@@ -6,6 +6,13 @@ set_target_properties(quillon_policy PROPERTIES INTERFACE_CXX_EXTENSIONS OFF)
 target_compile_options(quillon_policy INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 16
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
+  # Clang 16 to 18 implement conditionally trivial special members but still
+  # announce concepts as 201907L, and libstdc++ hides <expected> behind the
+  # later value.
+  target_compile_options(quillon_policy INTERFACE -U__cpp_concepts -D__cpp_concepts=202002L)
+endif()
 if(QUILLON_WARNINGS_AS_ERRORS)
   target_compile_options(quillon_policy INTERFACE -Werror)
 endif()
@@ -13,4 +20,9 @@ if(QUILLON_SANITIZE)
   target_compile_options(quillon_policy INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quillon_policy INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUILLON_BUILD_FUZZERS)
+  # Coverage feedback for libFuzzer in every object; only the fuzz targets
+  # link the fuzzer's own main.
+  target_compile_options(quillon_policy INTERFACE -fsanitize=fuzzer-no-link)
 endif()

@@ -2,10 +2,14 @@
 
 QUILLON_PACKAGES=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev libplist-dev
                   libgtest-dev libgmock-dev libbenchmark-dev)
+# libFuzzer needs clang; Debian 12's clang 16 is the first that compiles
+# the C++23 library with libstdc++ 12.
+QUILLON_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 
+# quillon_install_packages [EXTRA_PACKAGES...]
 quillon_install_packages() {
   local missing=()
-  for package in "${QUILLON_PACKAGES[@]}"; do
+  for package in "${QUILLON_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -24,3 +28,8 @@ quillon_configure() {
   [ "${CI:-}" = "true" ] && strict=ON
   cmake -S "$root" -B "$build" -DQUILLON_WARNINGS_AS_ERRORS="$strict" "$@" >/dev/null
 }
+
+# Sanitizer settings for every sanitized run: stop at the first report,
+# with a stack, and look for leaks too.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
