@@ -114,7 +114,12 @@ std::optional<Instant> parseIso8601(std::string_view text) {
 
   const std::int64_t days = daysFromCivil(*year, *month, *day);
   const std::int64_t seconds = days * kSecondsPerDay + *hour * 3600 + *minute * 60 + *second - offsetSeconds;
-  return Instant::fromUnixSeconds(static_cast<double>(seconds));
+  // An offset can carry a date at either end of the years into year 0 or
+  // 10000, which the form cannot write back: a record read with it could
+  // never be saved again.
+  const auto instant = static_cast<double>(seconds);
+  if (instant < kFirstSecond || instant >= kEndSecond) return std::nullopt;
+  return Instant::fromUnixSeconds(instant);
 }
 
 }  // namespace quillon

@@ -17,8 +17,9 @@ std::optional<std::string> iso8601Text(Instant at);
 
 // Reads the date form above. Also accepts a numeric offset instead of "Z"
 // ("+01:00", "-0530"), as the platform's reader does. A fraction of a second,
-// a lower-case "t" or "z", or any field out of range (month 13, hour 24,
-// February 30) gives nothing.
+// a lower-case "t" or "z", any field out of range (month 13, hour 24,
+// February 30), or an instant outside what iso8601Text writes (an offset
+// taking 0001-01-01 into year 0) gives nothing.
 std::optional<Instant> parseIso8601(std::string_view text);
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.

@@ -142,6 +142,21 @@ TEST_F(StoreTest, AStateThatCannotBeWrittenLeavesTheOldFile) {
   EXPECT_EQ(store.loadState(), state);
 }
 
+// An offset can move a date of the first or last year out of the years the
+// form writes; such a file must not load, or no state could be saved again.
+TEST_F(StoreTest, AStoredDateThatCouldNotBeWrittenBackLoadsAsDefaults) {
+  for (const char* date : {"0001-01-01T00:00:00+01:00", "9999-12-31T23:30:00-01:00"}) {
+    SCOPED_TRACE(date);
+    write("state.json", std::string("{\"lastAttempt\":\"") + date + "\"}");
+    const AgentState loaded = store.loadState();
+    EXPECT_EQ(loaded, AgentState());
+    AgentState next = loaded;
+    next.lastCheck = kNoon;
+    store.save(next);
+    EXPECT_EQ(contents("state.json"), "{\n  \"lastCheck\" : \"2026-12-16T12:00:00Z\"\n}");
+  }
+}
+
 TEST_F(StoreTest, AnInvalidFileLoadsAsDefaultsAndStaysAsItWas) {
   QuillonSettings withoutSnapshots;
   withoutSnapshots.schedule.isEnabled = true;

@@ -38,6 +38,11 @@ TEST(Iso8601, ReadsTheFormAndNumericOffsets) {
       {"2026-12-16T23:59:60Z", std::nullopt},
       {"2026-12-16 15:14:00Z", std::nullopt},
       {"0000-01-01T00:00:00Z", std::nullopt},
+      // Only instants that can be written back: no offset may leave the years 1-9999.
+      {"0001-01-01T00:00:00+00:01", std::nullopt},
+      {"0001-01-01T00:00:00-00:01", -62135596740},
+      {"9999-12-31T23:59:59-00:01", std::nullopt},
+      {"9999-12-31T23:59:59+00:01", 253402300739},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
