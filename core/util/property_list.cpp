@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace quillon {
 namespace {
@@ -16,46 +17,64 @@ struct PlistFree {
 };
 using OwnedPlist = std::unique_ptr<void, PlistFree>;
 
-struct CharsFree {
-  void operator()(char* text) const { std::free(text); }
+struct MallocFree {
+  void operator()(void* memory) const { std::free(memory); }
 };
 
-PropertyList convert(plist_t node);
+// Far deeper than any property list of the system's own; refusing deeper
+// ones keeps the recursive conversion from exhausting the stack.
+constexpr int kMaxDepth = 512;
 
-PropertyList::Dictionary convertDictionary(plist_t node) {
+std::optional<PropertyList> convert(plist_t node, int depth);
+
+std::optional<PropertyList::Dictionary> convertDictionary(plist_t node, int depth) {
   PropertyList::Dictionary dictionary;
   plist_dict_iter iterator = nullptr;
   plist_dict_new_iter(node, &iterator);
+  const std::unique_ptr<void, MallocFree> ownedIterator(iterator);
   while (iterator != nullptr) {
     char* rawKey = nullptr;
     plist_t item = nullptr;
     plist_dict_next_item(node, iterator, &rawKey, &item);
+    std::unique_ptr<char, MallocFree> key(rawKey);
     if (item == nullptr) break;
-    std::unique_ptr<char, CharsFree> key(rawKey);
-    dictionary.insert_or_assign(key ? std::string(key.get()) : std::string(), convert(item));
+    auto value = convert(item, depth + 1);
+    if (!value) return std::nullopt;
+    dictionary.insert_or_assign(key ? std::string(key.get()) : std::string(), std::move(*value));
   }
-  std::free(iterator);
   return dictionary;
 }
 
-PropertyList::Array convertArray(plist_t node) {
+std::optional<PropertyList::Array> convertArray(plist_t node, int depth) {
   PropertyList::Array array;
   const uint32_t size = plist_array_get_size(node);
   array.reserve(size);
-  for (uint32_t index = 0; index < size; ++index) array.push_back(convert(plist_array_get_item(node, index)));
+  for (uint32_t index = 0; index < size; ++index) {
+    auto value = convert(plist_array_get_item(node, index), depth + 1);
+    if (!value) return std::nullopt;
+    array.push_back(std::move(*value));
+  }
   return array;
 }
 
-PropertyList convert(plist_t node) {
+std::optional<PropertyList> convert(plist_t node, int depth) {
   switch (plist_get_node_type(node)) {
-    case PLIST_DICT:
-      return PropertyList(convertDictionary(node));
-    case PLIST_ARRAY:
-      return PropertyList(convertArray(node));
+    case PLIST_DICT: {
+      if (depth >= kMaxDepth) return std::nullopt;
+      auto dictionary = convertDictionary(node, depth);
+      if (!dictionary) return std::nullopt;
+      return PropertyList(std::move(*dictionary));
+    }
+    case PLIST_ARRAY: {
+      if (depth >= kMaxDepth) return std::nullopt;
+      auto array = convertArray(node, depth);
+      if (!array) return std::nullopt;
+      return PropertyList(std::move(*array));
+    }
     case PLIST_STRING: {
       char* raw = nullptr;
       plist_get_string_val(node, &raw);
-      std::unique_ptr<char, CharsFree> text(raw);
+      std::unique_ptr<char, MallocFree> text(raw);
       return PropertyList(std::string(text ? text.get() : ""));
     }
     case PLIST_UINT: {
@@ -85,7 +104,7 @@ PropertyList convert(plist_t node) {
       char* raw = nullptr;
       uint64_t length = 0;
       plist_get_data_val(node, &raw, &length);
-      std::unique_ptr<char, CharsFree> bytes(raw);
+      std::unique_ptr<char, MallocFree> bytes(raw);
       return PropertyList(PropertyList::Data{bytes ? std::string(bytes.get(), length) : std::string()});
     }
     default:
@@ -112,7 +131,9 @@ Expected<PropertyList> parsePropertyList(std::string_view bytes) {
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
   const OwnedPlist root(raw);
   if (!root) return notAPropertyList();
-  return convert(root.get());
+  auto converted = convert(root.get(), 0);
+  if (!converted) return notAPropertyList();
+  return std::move(*converted);
 }
 
 }  // namespace quillon

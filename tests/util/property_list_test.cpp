@@ -74,5 +74,22 @@ TEST(PropertyList, BytesThatAreNotAPropertyListFailWithThePlatformsWording) {
   }
 }
 
+TEST(PropertyList, NestingBeyondFiveHundredAndTwelveLevelsIsRefusedNotRecursedInto) {
+  const auto nested = [](std::size_t depth) {
+    std::string value;
+    for (std::size_t i = 0; i < depth; ++i) value += i % 2 == 0 ? "<array>" : "<dict><key>k</key>";
+    value += "<true/>";
+    for (std::size_t i = depth; i > 0; --i) value += (i - 1) % 2 == 0 ? "</array>" : "</dict>";
+    return plistDocument(value);
+  };
+  EXPECT_TRUE(parsePropertyList(nested(512)).has_value());
+  for (const std::size_t depth : {513, 100'000}) {
+    SCOPED_TRACE(depth);
+    const auto list = parsePropertyList(nested(depth));
+    ASSERT_FALSE(list.has_value());
+    EXPECT_EQ(list.error().description, "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+  }
+}
+
 }  // namespace
 }  // namespace quillon
