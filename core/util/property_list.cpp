@@ -72,10 +72,11 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
       return PropertyList(std::move(*array));
     }
     case PLIST_STRING: {
-      char* raw = nullptr;
-      plist_get_string_val(node, &raw);
-      std::unique_ptr<char, MallocFree> text(raw);
-      return PropertyList(std::string(text ? text.get() : ""));
+      // By pointer and length: the library's copying getter aborts the
+      // process on a text holding a NUL character.
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      return PropertyList(text == nullptr ? std::string() : std::string(text, length));
     }
     case PLIST_UINT: {
       // The library keeps every integer as 64 unsigned bits; negative
@@ -101,11 +102,9 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
       return PropertyList(Instant::fromUnixSeconds(referenceDateUnixSeconds + seconds + microseconds / 1e6));
     }
     case PLIST_DATA: {
-      char* raw = nullptr;
       uint64_t length = 0;
-      plist_get_data_val(node, &raw, &length);
-      std::unique_ptr<char, MallocFree> bytes(raw);
-      return PropertyList(PropertyList::Data{bytes ? std::string(bytes.get(), length) : std::string()});
+      const char* bytes = plist_get_data_ptr(node, &length);
+      return PropertyList(PropertyList::Data{bytes == nullptr ? std::string() : std::string(bytes, length)});
     }
     default:
       // A keyed archive's object reference: no value that a reader of ours

@@ -91,5 +91,21 @@ TEST(PropertyList, NestingBeyondFiveHundredAndTwelveLevelsIsRefusedNotRecursedIn
   }
 }
 
+TEST(PropertyList, ATextHoldingANulCharacterIsReadWhole) {
+  using namespace std::string_literals;
+  const std::string binary = "bplist00"s + "\x53" "a\0b"s + "\x08"s + std::string(6, '\0') + "\x01\x01"s +
+                             std::string(7, '\0') + "\x01"s + std::string(8, '\0') + std::string(7, '\0') + "\x0C"s;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"XML", plistDocument("<string>a\0b</string>"s)}, {"binary", binary}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto list = parsePropertyList(c.bytes);
+    ASSERT_TRUE(list.has_value()) << list.error().description;
+    EXPECT_EQ(*list, PropertyList("a\0b"s));
+  }
+}
+
 }  // namespace
 }  // namespace quillon
