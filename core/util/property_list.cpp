@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -72,11 +73,13 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
       return PropertyList(std::move(*array));
     }
     case PLIST_STRING: {
-      // By pointer and length: the library's copying getter aborts the
-      // process on a text holding a NUL character.
+      // By pointer: the library's copying getter aborts the process on a
+      // text holding a NUL character. Its recorded length may then count
+      // bytes past the NUL that it never kept, so the text ends at the NUL,
+      // in both forms alike.
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
-      return PropertyList(text == nullptr ? std::string() : std::string(text, length));
+      return PropertyList(text == nullptr ? std::string() : std::string(text, ::strnlen(text, length)));
     }
     case PLIST_UINT: {
       // The library keeps every integer as 64 unsigned bits; negative
