@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto binary = fuzz::binaryForm(input);
-  FUZZ_CHECK(binary.has_value());
+  if (!binary) return 0;
   for (const Destination& destination : *destinations) {
     for (const auto& text : {std::optional(destination.id), std::optional(destination.name),
                              std::optional(destination.kind), destination.mountPoint}) {

@@ -18,7 +18,7 @@ namespace quillon::fuzz {
 // The same property list in binary form, written by the library that reads
 // it: the binary form holds every value exactly, so a reader must make the
 // same record of it as of the input (XML or binary). Absent when the input is
-// not a property list.
+// not a property list or the library cannot read its own output.
 inline std::optional<std::string> binaryForm(std::string_view input) {
   if (input.empty()) return std::nullopt;
   plist_t root = nullptr;
@@ -31,6 +31,12 @@ inline std::optional<std::string> binaryForm(std::string_view input) {
   if (out == nullptr) return std::nullopt;
   std::string binary(out, length);
   std::free(out);
+  // The library cannot always read back what it wrote (objects that the
+  // input shared); such an input has no second form to compare.
+  plist_t reread = nullptr;
+  plist_from_memory(binary.data(), static_cast<std::uint32_t>(binary.size()), &reread);
+  if (reread == nullptr) return std::nullopt;
+  plist_free(reread);
   return binary;
 }
 
