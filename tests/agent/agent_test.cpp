@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "agent/fake_outside.h"
@@ -203,6 +205,104 @@ TEST_F(Tick, QuietHoursAreSavedWithTheirEnd) {
   EXPECT_EQ(tick(), "Waiting for quiet hours to end at 4:30\u202FPM");
   EXPECT_EQ(store.loadState().waiting, WaitReason::quietHours(at("2026-12-16T16:30:00-05:00")));
   EXPECT_NE(file("state.json").find("\"until\" : \"2026-12-16T21:30:00Z\""), std::string::npos);
+}
+
+
+// Settings at the edges of what the file can hold: each tick ends with its
+// report in good time, saves its check, and the next tick works as well.
+TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
+  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  using Change = std::function<void(QuillonSettings&)>;
+  const struct {
+    const char* name;
+    Change change;
+    const char* report;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"longest interval", [](QuillonSettings& s) { s.schedule.intervalHours = max; },
+       // A date some 10^15 years away, shown with the locale's two-digit year.
+       "No snapshots to clean up\nNext backup 12/19/63, 7:00\u202FPM", {}},
+      {"most negative interval", [](QuillonSettings& s) { s.schedule.intervalHours = min; },
+       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+      {"negative idle minutes",
+       [](QuillonSettings& s) {
+         s.schedule.intervalHours = -1;
+         s.schedule.waitsForIdle = true;
+         s.schedule.idleMinutes = min;
+       },
+       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+      {"idle minutes beyond any wait",
+       [](QuillonSettings& s) {
+         s.schedule.intervalHours = 0;
+         s.schedule.waitsForIdle = true;
+         s.schedule.idleMinutes = max;
+       },
+       "No snapshots to clean up\nWaiting for the Mac to be idle", {}},
+      {"quiet hours no clock shows",
+       [](QuillonSettings& s) {
+         s.schedule.intervalHours = 0;
+         s.schedule.hasQuietHours = true;
+         s.schedule.quietStart = {min, max};
+         s.schedule.quietEnd = {max, min};
+       },
+       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+      {"times no clock shows",
+       [](QuillonSettings& s) {
+         s.schedule.mode = BackupSchedule::Mode::calendar;
+         s.schedule.times = {{max, max}, {min, min}, {-1, 0}, {24, 0}, {0, 60}};
+       },
+       "No snapshots to clean up\nNo backup times set", {}},
+      {"a hundred thousand weekdays and times",
+       [](QuillonSettings& s) {
+         s.schedule.mode = BackupSchedule::Mode::calendar;
+         s.schedule.times.clear();
+         s.schedule.weekdays.clear();
+         for (std::int64_t i = 0; i < 100'000; ++i) {
+           s.schedule.weekdays.insert(i - 50'000);
+           s.schedule.times.push_back({i % 24, i % 61});
+         }
+       },
+       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+      {"most negative snapshot limits",
+       [](QuillonSettings& s) {
+         s.snapshots.maxCount = min;
+         s.snapshots.maxAgeHours = min;
+         s.snapshots.keepsFreeSpace = true;
+         s.snapshots.minFreeGB = min;
+       },
+       "Deleted 2 local snapshots\nNext backup 12/16/26, 6:07\u202FPM", {"delete 2026-12-16-140000", "delete 2026-12-16-130000"}},
+      {"largest snapshot limits",
+       [](QuillonSettings& s) {
+         s.snapshots.maxCount = max;
+         s.snapshots.maxAgeHours = max;
+         s.snapshots.keepsFreeSpace = true;
+         s.snapshots.minFreeGB = max;
+       },
+       "Asked macOS to free 9,223.37 PB from snapshots\nNext backup 12/16/26, 6:08\u202FPM", {"thin 9223372016854775807"}},
+  };
+  outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000"),
+                                                    *LocalSnapshot::fromStamp("2026-12-16-130000")};
+  outside.disk = DiskSpace{"Macintosh HD", 500'000'000'000, 20'000'000'000, 0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuillonSettings settings;
+    settings.schedule.isEnabled = true;
+    settings.snapshots.isEnabled = true;
+    settings.snapshots.limitsAge = true;
+    c.change(settings);
+    store.save(settings);
+    AgentState state;
+    state.lastAttempt = now - 3600;
+    store.save(state);
+    outside.commands.clear();
+
+    EXPECT_EQ(tick(), c.report);
+    EXPECT_EQ(outside.commands, c.commands);
+    EXPECT_EQ(store.loadState().lastCheck, now);
+    now = now + 60;
+    EXPECT_FALSE(tick(/*dryRun=*/true).empty());
+  }
 }
 
 }  // namespace

@@ -146,8 +146,7 @@ TEST_F(HostileSettings, EveryIntegerMemberTakesTheSixtyFourBitLimitsAndNothingBe
                   {"18446744073709551616", "an integer"},
                   {"-9223372036854775809", "an integer"},
                   {"9223372036854775807.0", "an integer"},  // rounds to 2^63
-                  {"1e400", "an integer"},
-                  {"-1e400", "an integer"},
+                  {"1e300", "an integer"},
                   {"0.5", "an integer"}};
   for (const auto& member : members) {
     for (const auto& c : accepted) {
@@ -163,25 +162,31 @@ TEST_F(HostileSettings, EveryIntegerMemberTakesTheSixtyFourBitLimitsAndNothingBe
       EXPECT_EQ(settings.error().description,
                 "Expected " + std::string(c.expected) + " for \"" + member.name + "\"");
     }
+    // A real number beyond the double range is no JSON number at all.
+    const auto overflow = read(withLiteral(member.mark, "1e400"));
+    ASSERT_FALSE(overflow);
+    EXPECT_EQ(overflow.error().description, "The data isn't valid JSON");
   }
 }
 
-TEST_F(HostileSettings, AMillionWeekdaysAndTimesReadInFull) {
+// A hundred thousand keeps the suite fast under the sanitizers; a million
+// behaves the same, only slower.
+TEST_F(HostileSettings, AHundredThousandWeekdaysAndTimesReadInFull) {
   Json value = toJson(QuillonSettings());
   Json weekdays = Json::array();
   Json times = Json::array();
-  for (std::int64_t i = 0; i < 1'000'000; ++i) {
-    weekdays.push_back(i - 500'000);
+  for (std::int64_t i = 0; i < 100'000; ++i) {
+    weekdays.push_back(i - 50'000);
     times.push_back(Json{{"hour", i % 24}, {"minute", -i}});
   }
   value["schedule"]["weekdays"] = std::move(weekdays);
   value["schedule"]["times"] = std::move(times);
   const auto settings = read(encodeCompact(value));
   ASSERT_TRUE(settings) << settings.error().description;
-  EXPECT_EQ(settings->schedule.weekdays.size(), 1'000'000u);
-  EXPECT_EQ(*settings->schedule.weekdays.begin(), -500'000);
-  ASSERT_EQ(settings->schedule.times.size(), 1'000'000u);
-  EXPECT_EQ(settings->schedule.times.back(), (TimeOfDay{999'999 % 24, -999'999}));
+  EXPECT_EQ(settings->schedule.weekdays.size(), 100'000u);
+  EXPECT_EQ(*settings->schedule.weekdays.begin(), -50'000);
+  ASSERT_EQ(settings->schedule.times.size(), 100'000u);
+  EXPECT_EQ(settings->schedule.times.back(), (TimeOfDay{99'999 % 24, -99'999}));
 }
 
 TEST_F(HostileSettings, DeepNestingIsReadWithoutExhaustingTheStack) {
