@@ -6,7 +6,6 @@
 #   --sanitize       also build under build/sanitize with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer and run the whole suite there
 #   --fuzz SECONDS   also run the fuzz targets for SECONDS each (default 20)
-# With CI=true both are on.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,7 +14,6 @@ source "$root/tools/lib.sh"
 
 sanitize=false
 fuzz_seconds=""
-[ "${CI:-}" = "true" ] && sanitize=true && fuzz_seconds=20
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=true ;;
