@@ -1,6 +1,6 @@
 #include "timemachine/time_machine.h"
 
-#include "util/read_file.h"
+#include "util/file_io.h"
 #include "util/utf8.h"
 
 namespace quillon::TimeMachine {
@@ -32,7 +32,7 @@ Expected<std::vector<Destination>> destinations(const Setup& setup) {
 }
 
 Expected<TimeMachinePreferences> preferences(const Setup& setup) {
-  const auto content = readWholeFile(setup.preferencesPath);
+  const auto content = readFile(setup.preferencesPath);
   if (!content) return std::unexpected(content.error());
   return parsePreferences(*content);
 }

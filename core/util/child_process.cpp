@@ -16,7 +16,7 @@
 #include <cstring>
 #include <optional>
 
-#include "util/fd.h"
+#include "util/file_descriptor.h"
 
 extern char** environ;
 
@@ -27,6 +27,11 @@ using Clock = std::chrono::steady_clock;
 
 std::string systemMessage(int code) { return std::strerror(code); }
 
+struct Pipe {
+  FileDescriptor readEnd;
+  FileDescriptor writeEnd;
+};
+
 Expected<Pipe> openPipe() {
   std::array<int, 2> ends{};
 #ifdef __linux__
@@ -35,7 +40,7 @@ Expected<Pipe> openPipe() {
   const int result = ::pipe(ends.data());
 #endif
   if (result != 0) return failure("Couldn't create a pipe: " + systemMessage(errno));
-  Pipe pipe{Fd(ends[0]), Fd(ends[1])};
+  Pipe pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 #ifndef __linux__
   ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
@@ -110,7 +115,7 @@ class RunningChild {
 };
 
 // Appends what is available on `fd` to `into`; closes it at end of stream.
-void drain(Fd& fd, std::string& into) {
+void drain(FileDescriptor& fd, std::string& into) {
   std::array<char, 65536> buffer;
   const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
   if (count > 0) {
@@ -123,11 +128,11 @@ void drain(Fd& fd, std::string& into) {
 // A descriptor that turns readable once the child has exited, so that its
 // end can be awaited in a poll instead of being looked for at intervals.
 // Empty where the system has none (other platforms, kernels before 5.3).
-Fd exitNotice([[maybe_unused]] pid_t pid) {
+FileDescriptor exitNotice([[maybe_unused]] pid_t pid) {
 #ifdef SYS_pidfd_open
-  return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 #else
-  return Fd();
+  return FileDescriptor();
 #endif
 }
 
@@ -171,7 +176,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   if (launched != 0) return failure("Couldn't launch " + path + ": " + systemMessage(launched));
   const auto start = Clock::now();
   RunningChild child(pid);
-  const Fd exited = exitNotice(pid);
+  const FileDescriptor exited = exitNotice(pid);
   output->writeEnd.close();
   errors->writeEnd.close();
 
@@ -220,7 +225,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
     }
 
     std::array<pollfd, 3> watched{};
-    std::array<Fd*, 3> ends{};
+    std::array<FileDescriptor*, 3> ends{};
     std::array<std::string*, 3> sinks{};
     nfds_t count = 0;
     if (watchingExit && exited.isOpen()) watched[count++] = pollfd{exited.get(), POLLIN, 0};

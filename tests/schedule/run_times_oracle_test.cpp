@@ -167,11 +167,11 @@ struct Zone {
   friend void PrintTo(const Zone& zone, std::ostream* out) { *out << zone.id; }
 };
 
-std::vector<Instant> referencesAround(const icu::TimeZone& zone, const Zone& spec, Generator& generator) {
+std::vector<Instant> referencesAround(const icu::TimeZone& zone, const Zone& zoneCase, Generator& generator) {
   std::vector<Instant> transitions;
   const auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone);
-  UDate cursor = static_cast<UDate>(daysFromCivil(spec.fromYear, 1, 1)) * 86400000.0;
-  const UDate end = static_cast<UDate>(daysFromCivil(spec.toYear, 1, 1)) * 86400000.0;
+  UDate cursor = static_cast<UDate>(daysFromCivil(zoneCase.fromYear, 1, 1)) * 86400000.0;
+  const UDate end = static_cast<UDate>(daysFromCivil(zoneCase.toYear, 1, 1)) * 86400000.0;
   icu::TimeZoneTransition transition;
   while (basic && basic->getNextTransition(cursor, false, transition) && transition.getTime() < end) {
     transitions.push_back(Instant::fromUnixSeconds(transition.getTime() / 1000.0));
@@ -179,8 +179,8 @@ std::vector<Instant> referencesAround(const icu::TimeZone& zone, const Zone& spe
   }
   // Zones without changes still get instants spread over the years.
   for (int i = 0; transitions.size() < 4; ++i) {
-    transitions.push_back(Instant::fromUnixSeconds(static_cast<double>(daysFromCivil(spec.fromYear, 1, 1)) * 86400 +
-                                                   generator.between(0, 86400.0 * 365 * (spec.toYear - spec.fromYear))));
+    transitions.push_back(Instant::fromUnixSeconds(static_cast<double>(daysFromCivil(zoneCase.fromYear, 1, 1)) * 86400 +
+                                                   generator.between(0, 86400.0 * 365 * (zoneCase.toYear - zoneCase.fromYear))));
   }
   std::vector<Instant> references;
   const double offsets[] = {-86400 * 3 - 3600 * 7, -86400 - 17 * 60, -3 * 3600, -3600, -1800, -60, -1, 0, 1, 1800,
@@ -196,14 +196,14 @@ std::vector<Instant> referencesAround(const icu::TimeZone& zone, const Zone& spe
 class RunTimesModel : public ::testing::TestWithParam<Zone> {};
 
 TEST_P(RunTimesModel, AgreesWithTheMinuteByMinuteModel) {
-  const Zone spec = GetParam();
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(spec.id)));
+  const Zone zoneCase = GetParam();
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneCase.id)));
   ASSERT_NE(*zone, icu::TimeZone::getUnknown());
-  const Calendar calendar = *Calendar::forZone(spec.id);
-  Generator generator(std::hash<std::string>{}(spec.id));
+  const Calendar calendar = *Calendar::forZone(zoneCase.id);
+  Generator generator(std::hash<std::string>{}(zoneCase.id));
   int checked = 0;
 
-  for (const Instant reference : referencesAround(*zone, spec, generator)) {
+  for (const Instant reference : referencesAround(*zone, zoneCase, generator)) {
     const Timeline line(*zone, reference - 86400.0, reference + 11.5 * 86400.0);
     for (int n = 0; n < 12; ++n) {
       const BackupSchedule schedule = generator.schedule();
