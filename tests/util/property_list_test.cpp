@@ -107,5 +107,33 @@ TEST(PropertyList, ATextHoldingANulCharacterEndsThereInsteadOfAbortingTheProcess
   }
 }
 
+// A binary property list of one dictionary entry, the key and the value
+// given as encoded objects.
+std::string binaryDictionary(const std::string& key, const std::string& value) {
+  using namespace std::string_literals;
+  const auto keyAt = static_cast<char>(11);
+  const auto valueAt = static_cast<char>(11 + key.size());
+  const auto tableAt = static_cast<char>(11 + key.size() + value.size());
+  return "bplist00"s + "\xD1\x01\x02"s + key + value + "\x08"s + keyAt + valueAt + std::string(6, '\0') + "\x01\x01"s +
+         std::string(7, '\0') + "\x03"s + std::string(8, '\0') + std::string(7, '\0') + tableAt;
+}
+
+TEST(PropertyList, ABinaryKeyHoldingUPlus0000IsRefusedInsteadOfAbortingTheProcess) {
+  using namespace std::string_literals;
+  const std::string eAcuteThenNul = "\x62\x00\xE9\x00\x00"s;
+  const std::string eAcuteThenB = "\x62\x00\xE9\x00\x62"s;
+  const std::string asciiX = "\x51x"s;
+
+  const auto refused = parsePropertyList(binaryDictionary(eAcuteThenNul, asciiX));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().description, "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+
+  // The same key without U+0000 reads, and a value holding it ends there.
+  EXPECT_EQ(parsePropertyList(binaryDictionary(eAcuteThenB, asciiX)),
+            PropertyList(PropertyList::Dictionary{{"\u00e9b", PropertyList("x"s)}}));
+  EXPECT_EQ(parsePropertyList(binaryDictionary("\x51k"s, eAcuteThenNul)),
+            PropertyList(PropertyList::Dictionary{{"k", PropertyList("\u00e9"s)}}));
+}
+
 }  // namespace
 }  // namespace quillon
