@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "support/plist_samples.h"
 #include "util/iso8601.h"
 
@@ -83,7 +88,7 @@ TEST(PropertyList, NestingBeyondFiveHundredAndTwelveLevelsIsRefusedNotRecursedIn
     return plistDocument(value);
   };
   EXPECT_TRUE(parsePropertyList(nested(512)).has_value());
-  for (const std::size_t depth : {513, 100'000}) {
+  for (const std::size_t depth : {513, 300'000}) {
     SCOPED_TRACE(depth);
     const auto list = parsePropertyList(nested(depth));
     ASSERT_FALSE(list.has_value());
@@ -107,32 +112,87 @@ TEST(PropertyList, ATextHoldingANulCharacterEndsThereInsteadOfAbortingTheProcess
   }
 }
 
-// A binary property list of one dictionary entry, the key and the value
-// given as encoded objects.
-std::string binaryDictionary(const std::string& key, const std::string& value) {
-  using namespace std::string_literals;
-  const auto keyAt = static_cast<char>(11);
-  const auto valueAt = static_cast<char>(11 + key.size());
-  const auto tableAt = static_cast<char>(11 + key.size() + value.size());
-  return "bplist00"s + "\xD1\x01\x02"s + key + value + "\x08"s + keyAt + valueAt + std::string(6, '\0') + "\x01\x01"s +
-         std::string(7, '\0') + "\x03"s + std::string(8, '\0') + std::string(7, '\0') + tableAt;
+std::string bigEndian32(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
 }
+
+// A binary property list of `objects`, already encoded with four-byte
+// references, the first on top.
+std::string binaryList(const std::vector<std::string>& objects) {
+  std::string list = "bplist00";
+  std::string table;
+  for (const auto& object : objects) {
+    table += bigEndian32(static_cast<std::uint32_t>(list.size()));
+    list += object;
+  }
+  const auto tableAt = static_cast<std::uint32_t>(list.size());
+  return list + table + std::string(6, '\0') + "\x04\x04" + std::string(4, '\0') +
+         bigEndian32(static_cast<std::uint32_t>(objects.size())) + std::string(8, '\0') + std::string(4, '\0') +
+         bigEndian32(tableAt);
+}
+
+std::string arrayOf(std::initializer_list<std::uint32_t> references) {
+  std::string array(1, static_cast<char>(0xA0 + references.size()));
+  for (const auto reference : references) array += bigEndian32(reference);
+  return array;
+}
+
+constexpr const char* kNotAPropertyList = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
 
 TEST(PropertyList, ABinaryKeyHoldingUPlus0000IsRefusedInsteadOfAbortingTheProcess) {
   using namespace std::string_literals;
+  const auto dictionary = [](const std::string& key, const std::string& value) {
+    return binaryList({"\xD1"s + bigEndian32(1) + bigEndian32(2), key, value});
+  };
   const std::string eAcuteThenNul = "\x62\x00\xE9\x00\x00"s;
   const std::string eAcuteThenB = "\x62\x00\xE9\x00\x62"s;
-  const std::string asciiX = "\x51x"s;
 
-  const auto refused = parsePropertyList(binaryDictionary(eAcuteThenNul, asciiX));
+  const auto refused = parsePropertyList(dictionary(eAcuteThenNul, "\x51x"));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().description, "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+  EXPECT_EQ(refused.error().description, kNotAPropertyList);
 
   // The same key without U+0000 reads, and a value holding it ends there.
-  EXPECT_EQ(parsePropertyList(binaryDictionary(eAcuteThenB, asciiX)),
+  EXPECT_EQ(parsePropertyList(dictionary(eAcuteThenB, "\x51x")),
             PropertyList(PropertyList::Dictionary{{"\u00e9b", PropertyList("x"s)}}));
-  EXPECT_EQ(parsePropertyList(binaryDictionary("\x51k"s, eAcuteThenNul)),
+  EXPECT_EQ(parsePropertyList(dictionary("\x51k", eAcuteThenNul)),
             PropertyList(PropertyList::Dictionary{{"k", PropertyList("\u00e9"s)}}));
+}
+
+TEST(PropertyList, BinaryContainersThatExpandBeyondTheListOrNestTooDeeplyAreRefused) {
+  // Each array holds the next one twice: libplist would copy the last one
+  // 2^40 times.
+  std::vector<std::string> doubling;
+  for (std::uint32_t index = 0; index < 40; ++index) doubling.push_back(arrayOf({index + 1, index + 1}));
+  doubling.push_back("\x09");
+  // Each array holds the next once: a chain of `depth` arrays.
+  const auto chain = [](std::uint32_t depth) {
+    std::vector<std::string> objects;
+    for (std::uint32_t index = 0; index < depth; ++index) objects.push_back(arrayOf({index + 1}));
+    objects.push_back("\x09");
+    return binaryList(objects);
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"shared 2^40 times", binaryList(doubling)},
+               {"a cycle", binaryList({arrayOf({1}), arrayOf({0})})},
+               {"513 levels", chain(513)},
+               {"200 000 levels", chain(200'000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto list = parsePropertyList(c.bytes);
+    ASSERT_FALSE(list.has_value());
+    EXPECT_EQ(list.error().description, kNotAPropertyList);
+  }
+
+  // Sharing within the list's size, and 512 levels, read as usual.
+  PropertyList innermost(true);
+  for (int level = 0; level < 512; ++level) innermost = PropertyList(PropertyList::Array{innermost});
+  EXPECT_EQ(parsePropertyList(chain(512)), innermost);
+  const PropertyList pair(PropertyList::Array{PropertyList(true), PropertyList(true)});
+  EXPECT_EQ(parsePropertyList(binaryList({arrayOf({1, 1}), arrayOf({2, 2}), "\x09"})),
+            PropertyList(PropertyList::Array{pair, pair}));
 }
 
 }  // namespace
