@@ -96,6 +96,22 @@ TEST(PropertyList, NestingBeyondFiveHundredAndTwelveLevelsIsRefusedNotRecursedIn
   }
 }
 
+TEST(PropertyList, XmlNestingCountsOnlyOpenContainerTags) {
+  std::string siblings;
+  for (int i = 0; i < 600; ++i) siblings += i % 2 == 0 ? "<array/>" : "<dict></dict>";
+  const auto readable = parsePropertyList(plistDocument("<array>" + siblings + "</array>"));
+  ASSERT_TRUE(readable.has_value()) << readable.error().description;
+  EXPECT_EQ(readable->as<PropertyList::Array>()->size(), 600u);
+
+  // A closing tag inside a comment closes nothing: counted, it would let
+  // through nesting deep enough to overflow libplist's stack.
+  std::string hidden;
+  for (int i = 0; i < 300'000; ++i) hidden += "<array><!-- <b/> </array> -->";
+  hidden += "<true/>";
+  for (int i = 0; i < 300'000; ++i) hidden += "</array>";
+  EXPECT_FALSE(parsePropertyList(plistDocument(hidden)).has_value());
+}
+
 TEST(PropertyList, ATextHoldingANulCharacterEndsThereInsteadOfAbortingTheProcess) {
   using namespace std::string_literals;
   const std::string binary = "bplist00"s + "\x53" "a\0b"s + "\x08"s + std::string(6, '\0') + "\x01\x01"s +
