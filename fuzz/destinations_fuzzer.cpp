@@ -13,12 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto binary = fuzz::binaryForm(input);
   if (!binary) return 0;
-  for (const Destination& destination : *destinations) {
-    for (const auto& text : {std::optional(destination.id), std::optional(destination.name),
-                             std::optional(destination.kind), destination.mountPoint}) {
-      if (!fuzz::isComparableText(text)) return 0;
-    }
-  }
   const auto again = parseDestinations(*binary);
   FUZZ_CHECK(again.has_value());
   FUZZ_CHECK(*again == *destinations);

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +12,35 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "util/property_list.h"
 #include "util/utf8.h"
 
 namespace quillon::fuzz {
 
+// Whether every key and text in `list` is UTF-8. The library writes
+// non-ASCII text in the binary form as UTF-16 and cuts it short at the first
+// byte that is not UTF-8, so other texts do not survive the round trip.
+inline bool isAllUtf8(const PropertyList& list) {
+  if (const auto* text = list.as<std::string>()) return isValidUtf8(*text);
+  if (const auto* array = list.as<PropertyList::Array>()) {
+    return std::all_of(array->begin(), array->end(), [](const PropertyList& item) { return isAllUtf8(item); });
+  }
+  if (const auto* dictionary = list.as<PropertyList::Dictionary>()) {
+    return std::all_of(dictionary->begin(), dictionary->end(),
+                       [](const auto& entry) { return isValidUtf8(entry.first) && isAllUtf8(entry.second); });
+  }
+  return true;
+}
+
 // The same property list in binary form, written by the library that reads
 // it: the binary form holds every value exactly, so a reader must make the
 // same record of it as of the input (XML or binary). Absent when the input is
-// not a property list or the library cannot read its own output.
+// not a property list, holds text that is not UTF-8, or the library cannot
+// read its own output.
 inline std::optional<std::string> binaryForm(std::string_view input) {
-  if (input.empty()) return std::nullopt;
+  // Reading it first also keeps the library from inputs that harm it.
+  const auto list = parsePropertyList(input);
+  if (!list || !isAllUtf8(*list)) return std::nullopt;
   plist_t root = nullptr;
   plist_from_memory(input.data(), static_cast<std::uint32_t>(input.size()), &root);
   if (root == nullptr) return std::nullopt;
@@ -46,9 +66,5 @@ inline bool sameNumber(std::optional<double> a, std::optional<double> b) {
   if (!a) return true;
   return (std::isnan(*a) && std::isnan(*b)) || *a == *b;
 }
-
-// Texts that are not UTF-8 do not survive the binary writer (it stores
-// non-ASCII text as UTF-16), so records holding them are not compared.
-inline bool isComparableText(const std::optional<std::string>& text) { return !text || isValidUtf8(*text); }
 
 }  // namespace quillon::fuzz

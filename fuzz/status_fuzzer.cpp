@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto binary = fuzz::binaryForm(input);
   if (!binary) return 0;
-  if (!fuzz::isComparableText(status->phase)) return 0;
   const auto again = parseStatus(*binary);
   FUZZ_CHECK(again.has_value());
   FUZZ_CHECK(again->running == status->running);
