@@ -1,30 +1,30 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages) when it is missing, builds
-# Quillon and runs the whole test suite.
+# Quillon and runs the whole test suite, then the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target
+# briefly.
 #
-# Usage: tools/test.sh [--sanitize] [--fuzz [SECONDS]]
-#   --sanitize       also build under build/sanitize with AddressSanitizer and
-#                    UndefinedBehaviorSanitizer and run the whole suite there
-#   --fuzz SECONDS   also run the fuzz targets for SECONDS each (default 20)
+# Usage: tools/test.sh [--quick] [--fuzz SECONDS]
+#   --quick          the plain suite only: no sanitized run, no fuzzing
+#   --fuzz SECONDS   run each fuzz target for SECONDS (default 20)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=tools/lib.sh
 source "$root/tools/lib.sh"
 
-sanitize=false
-fuzz_seconds=""
+usage() { echo "Usage: tools/test.sh [--quick] [--fuzz SECONDS]" >&2; exit 2; }
+sanitize=true
+fuzz_seconds=20
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sanitize) sanitize=true ;;
+    --quick) sanitize=false; fuzz_seconds=0 ;;
     --fuzz)
-      fuzz_seconds=20
-      if [[ "${2:-}" =~ ^[0-9]+$ ]]; then
-        fuzz_seconds="$2"
-        shift
-      fi
+      [[ "${2:-}" =~ ^[0-9]+$ ]] || usage
+      fuzz_seconds="$2"
+      shift
       ;;
-    *) echo "Usage: tools/test.sh [--sanitize] [--fuzz [SECONDS]]" >&2; exit 2 ;;
+    *) usage ;;
   esac
   shift
 done
@@ -43,9 +43,7 @@ if $sanitize; then
   ctest --test-dir "$sanitized" --output-on-failure --parallel "$(nproc)"
 fi
 
-if [ -n "$fuzz_seconds" ]; then
-  # The property-list targets stay out until libplist's abort on a NUL
-  # character in a dictionary key is dealt with; tools/fuzz.sh runs them.
+if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== The fuzz targets for $fuzz_seconds s each"
-  "$root/tools/fuzz.sh" "$fuzz_seconds" settings state activity snapshot_dates number
+  "$root/tools/fuzz.sh" --jobs "$(nproc)" "$fuzz_seconds"
 fi
