@@ -20,6 +20,12 @@ if(QUILLON_SANITIZE)
   target_compile_options(quillon_policy INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quillon_policy INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis is unreliable under the sanitizers' instrumentation:
+    # it reports libstdc++'s own std::regex and std::variant internals as
+    # maybe uninitialized. The plain build keeps the warning.
+    target_compile_options(quillon_policy INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 if(QUILLON_BUILD_FUZZERS)
   # Coverage feedback for libFuzzer in every object; only the fuzz targets
