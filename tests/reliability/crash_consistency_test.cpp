@@ -105,7 +105,11 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
   std::sort(durations.begin(), durations.end());
   const auto tick = std::chrono::duration_cast<microseconds>(durations[2]);
 
+  // The tick measured above can be slower than the ticks below when other
+  // work shares the machine, so runs go on until that many kills have landed
+  // mid-tick, within a bound on the runs.
   constexpr int kKills = 200;
+  constexpr int kMaxRuns = 3 * kKills;
   std::mt19937 random(std::random_device{}());
   // Uniform over a little more than one tick, so that the kills cover every
   // step of it, the save at its end included; the first quarter, where the
@@ -113,7 +117,8 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
   std::uniform_int_distribution<long> delay(tick.count() / 4, tick.count() * 6 / 5);
   Observed seen;
   int killed = 0;
-  for (int i = 0; i < kKills; ++i) {
+  int runs = 0;
+  for (; killed < kKills && runs < kMaxRuns; ++runs) {
     const pid_t pid = testing::startProgram(QUILLON_E2E_AGENT, {}, agent.folder.path(), agent.environment,
                                            "/dev/null", "/dev/null");
     ASSERT_GT(pid, 0);
@@ -122,7 +127,7 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
     if (::testing::Test::HasFatalFailure()) return;
   }
   std::printf("[ figures  ] %d runs, %d killed mid-tick (tick ~%lld us), %zu log lines, %d cut, %d temporary files left\n",
-              kKills, killed, static_cast<long long>(tick.count()), seen.completeLines, seen.cutLines, seen.leftovers);
+              runs, killed, static_cast<long long>(tick.count()), seen.completeLines, seen.cutLines, seen.leftovers);
   // The store still works after all this: a tick that is left alone logs and
   // saves as usual, and clears away what the killed ones left behind.
   ageTemporaries(agent.store);
@@ -131,7 +136,7 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
   checkStore(agent.store, seen);
   EXPECT_EQ(seen.completeLines, before + 1);
   EXPECT_EQ(seen.leftovers, 0);
-  EXPECT_GT(killed, kKills / 2);
+  EXPECT_EQ(killed, kKills);
 }
 
 // The same in a forked child that does nothing but save and log, so that
