@@ -1,6 +1,17 @@
 #include "agent/launch_agent.h"
 
+#include <unistd.h>
+
 #include <memory>
+
+#include "agent/user_launch_agent.h"
+#include "util/build_locations.h"
+#include "util/executable_path.h"
+#include "util/home_folder.h"
+
+#ifndef QUILLON_LAUNCH_AGENTS_FROM_BINDIR
+#error "the build must define QUILLON_LAUNCH_AGENTS_FROM_BINDIR"
+#endif
 
 namespace quillon::LaunchAgent {
 
@@ -10,6 +21,30 @@ ServiceManager& service() {
   static const std::unique_ptr<ServiceManager> handle = makeAgentService(plistName);
   return *handle;
 }
+
+std::filesystem::path installedPlist() {
+  const auto executable = executablePath();
+  if (!executable) return {};
+  return (executable->parent_path() / QUILLON_LAUNCH_AGENTS_FROM_BINDIR / plistName).lexically_normal();
+}
+
+ServiceManager& perUserService() {
+  static const std::unique_ptr<ServiceManager> handle = std::make_unique<UserLaunchAgent>(
+      UserLaunchAgentSetup{.plistName = std::string(plistName),
+                           .installedPlist = installedPlist(),
+                           .home = homeFolder(),
+                           .launchctlPath = BuildLocations::launchctlPath,
+                           .userId = ::getuid(),
+                           .limit = BuildLocations::toolTimeLimit});
+  return *handle;
+}
+
+ServiceManager& choose(ServiceManager& system, ServiceManager& perUser, bool perUserApplies) {
+  if (perUserApplies && system.status() == ServiceStatus::notFound) return perUser;
+  return system;
+}
+
+ServiceManager& userService() { return choose(service(), perUserService(), perUserInstallApplies); }
 
 bool needsApproval(const ServiceManager& manager) { return manager.status() == ServiceStatus::requiresApproval; }
 

@@ -8,12 +8,14 @@ namespace quillon::BuildLocations {
 // when the program is linked: a production build keeps the platform's
 // locations and a two-minute limit; a build for tests, or for a machine
 // without Time Machine, links other ones (the CMake cache variables
-// QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR;
+// QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR,
+// QUILLON_LAUNCHCTL_PATH;
 // the end-to-end tests' stand-ins also shorten the limit). Nothing at run
 // time can change them.
 extern const char* const tmutilPath;
 extern const char* const timeMachinePreferencesPath;
 extern const char* const powerSupplyFolder;
+extern const char* const launchctlPath;  // loads and removes the per-user install
 extern const ChildTimeLimit toolTimeLimit;
 
 }  // namespace quillon::BuildLocations

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "util/executable_path.h"
+
 namespace quillon {
 namespace {
 
@@ -123,6 +125,42 @@ TEST(LaunchAgentService, FindsNoServiceManagerOnThisSystem) {
   EXPECT_EQ(unregistered.error().description,
             "Couldn't unregister app.quillon.agent.plist: there is no service manager on this "
             "system");
+}
+
+TEST(LaunchAgentChoose, TakesThePerUserInstallOnlyWhereItAppliesAndNothingFindsThePropertyList) {
+  const struct {
+    const char* name;
+    ServiceStatus systemStatus;
+    bool perUserApplies;
+    bool perUser;
+  } cases[] = {
+      {"Mac, not found", ServiceStatus::notFound, true, true},
+      {"Mac, not registered", ServiceStatus::notRegistered, true, false},
+      {"Mac, enabled", ServiceStatus::enabled, true, false},
+      {"Mac, requires approval", ServiceStatus::requiresApproval, true, false},
+      {"Mac, unknown status", kUnknownStatus, true, false},
+      {"elsewhere, not found", ServiceStatus::notFound, false, false},
+      {"elsewhere, enabled", ServiceStatus::enabled, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServiceManager system(c.systemStatus);
+    FakeServiceManager perUser(ServiceStatus::notRegistered);
+    ServiceManager& chosen = LaunchAgent::choose(system, perUser, c.perUserApplies);
+    EXPECT_EQ(&chosen, c.perUser ? static_cast<ServiceManager*>(&perUser) : &system);
+  }
+}
+
+TEST(LaunchAgentUserService, IsTheStandInWhereNoPerUserInstallApplies) {
+  if (LaunchAgent::perUserInstallApplies) GTEST_SKIP() << "the Mac has a per-user install";
+  EXPECT_EQ(&LaunchAgent::userService(), &LaunchAgent::service());
+}
+
+TEST(LaunchAgentInstalledPlist, LiesInTheSharedDataFolderBesideTheExecutablesFolder) {
+  const auto executable = executablePath();
+  ASSERT_TRUE(executable.has_value());
+  EXPECT_EQ(LaunchAgent::installedPlist(),
+            executable->parent_path().parent_path() / "share/quillon/LaunchAgents/app.quillon.agent.plist");
 }
 
 TEST(LaunchAgentPropertyList, IsShippedUnderTheNameTheServiceManagerIsAskedFor) {
