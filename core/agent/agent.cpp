@@ -11,12 +11,12 @@ namespace {
 
 // The tick's cleanup step: the report line, and whether the cleanup ran.
 std::optional<std::string> cleanupLine(const QuillonSettings& settings, const std::optional<BackupStatus>& status,
-                                       Instant now, const Store& store, bool dryRun, Outside& outside,
-                                       AgentState& state) {
+                                       Instant now, const Calendar& calendar, const Store& store, bool dryRun,
+                                       Outside& outside, AgentState& state) {
   if (!settings.snapshots.isEnabled) return std::nullopt;
   if (!status) return "Cleanup skipped: the backup status couldn't be read";
   if (status->running) return "Cleanup skipped while a backup runs";
-  const CleanupResult result = Agent::cleanUp(settings.snapshots, now, store, dryRun, outside);
+  const CleanupResult result = Agent::cleanUp(settings.snapshots, now, store, dryRun, outside, calendar);
   if (!dryRun) state.lastCleanup = now;
   const auto summary = result.summary(outside.region());
   if (!summary) return "No snapshots to clean up";
@@ -72,9 +72,14 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
   AgentState state = store.loadState();
   const AgentState loaded = state;
   const std::optional<BackupStatus> status = valueOrNothing(outside.status());
+  // Fetched once: the cleanup reads the snapshot stamps with it, the decision
+  // reckons with it.
+  const Calendar calendar = outside.calendar();
 
   std::vector<std::string> lines;
-  if (auto line = cleanupLine(settings, status, now, store, dryRun, outside, state)) lines.push_back(std::move(*line));
+  if (auto line = cleanupLine(settings, status, now, calendar, store, dryRun, outside, state)) {
+    lines.push_back(std::move(*line));
+  }
 
   auto destinations = outside.destinations();
   const bool onPower = outside.isOnPower();
@@ -84,7 +89,6 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
   auto preferences = outside.preferences();
   const auto referenceInstant =
       reference(loaded, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt);
-  const Calendar calendar = outside.calendar();
   const BackupDecision decision = decide(settings.schedule, referenceInstant, now, conditions, calendar);
 
   lines.push_back(act(decision, now, store, dryRun, outside, state));

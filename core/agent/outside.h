@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "snapshots/cleanup.h"
+#include "agent/cleanup.h"
 #include "timemachine/backup_status.h"
 #include "timemachine/destination.h"
 #include "timemachine/time_machine_preferences.h"

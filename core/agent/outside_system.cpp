@@ -12,7 +12,9 @@ namespace {
 class SystemOutside final : public Outside {
  public:
   Expected<BackupStatus> status() override { return TimeMachine::status(); }
-  Expected<std::vector<LocalSnapshot>> snapshots() override { return TimeMachine::snapshots(); }
+  Expected<std::vector<LocalSnapshot>> snapshots(const Calendar& calendar) override {
+    return TimeMachine::snapshots(calendar);
+  }
   Expected<void> deleteSnapshot(const LocalSnapshot& snapshot) override {
     return TimeMachine::deleteSnapshot(snapshot);
   }

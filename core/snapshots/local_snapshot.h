@@ -5,21 +5,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "util/calendar.h"
 #include "util/instant.h"
 
 namespace quillon {
 
 // One local Time Machine snapshot, known by the date stamp inside its name
-// ("2023-05-29-101502") and the instant that stamp denotes in the system time
-// zone at the moment it was read. Made only from a valid stamp.
+// ("2023-05-29-101502") and the instant that stamp denotes in the time zone
+// of the calendar it was read with (the tick's: the system's). Made only from
+// a valid stamp.
 class LocalSnapshot {
  public:
   // Absent unless the whole of `stamp` is "yyyy-MM-dd-HHmmss" (ASCII digits)
-  // naming a real wall time of the system time zone: no surrounding text, no
+  // naming a real wall time of the calendar's zone: no surrounding text, no
   // month 13, no hour 24, no time skipped by a daylight-saving change.
-  static std::optional<LocalSnapshot> fromStamp(std::string_view stamp);
+  static std::optional<LocalSnapshot> fromStamp(std::string_view stamp, const Calendar& calendar);
 
   const std::string& stamp() const { return stamp_; }
   Instant date() const { return date_; }
@@ -35,11 +36,6 @@ class LocalSnapshot {
   std::string stamp_;
   Instant date_;
 };
-
-// The snapshots of a tmutil dates listing, newest first (stable for equal
-// instants). Every line that is not, once trimmed of horizontal space, a
-// valid stamp is skipped: headings, blank lines, full snapshot names.
-std::vector<LocalSnapshot> parseSnapshotDates(std::string_view text);
 
 }  // namespace quillon
 

@@ -37,10 +37,10 @@ Expected<TimeMachinePreferences> preferences(const Setup& setup) {
   return parsePreferences(*content);
 }
 
-Expected<std::vector<LocalSnapshot>> snapshots(const Setup& setup) {
+Expected<std::vector<LocalSnapshot>> snapshots(const Calendar& calendar, const Setup& setup) {
   const auto output = runTool(setup, {"listlocalsnapshotdates", "/"});
   if (!output) return std::unexpected(output.error());
-  return parseSnapshotDates(decodeUtf8Replacing(*output));
+  return parseSnapshotDates(decodeUtf8Replacing(*output), calendar);
 }
 
 Expected<void> deleteSnapshot(const LocalSnapshot& snapshot, const Setup& setup) {

@@ -7,6 +7,7 @@
 #include "snapshots/local_snapshot.h"
 #include "timemachine/backup_status.h"
 #include "timemachine/destination.h"
+#include "timemachine/snapshot_dates.h"
 #include "timemachine/time_machine_preferences.h"
 #include "timemachine/tool_runner.h"
 #include "util/error.h"
@@ -35,10 +36,10 @@ Expected<std::vector<Destination>> destinations(const Setup& setup = Setup::stan
 // The preferences file, read by parsePreferences.
 Expected<TimeMachinePreferences> preferences(const Setup& setup = Setup::standard());
 
-// "listlocalsnapshotdates" "/": the startup volume's local snapshots,
-// newest first. Lines that are not date stamps are skipped, so only the
-// command itself can fail.
-Expected<std::vector<LocalSnapshot>> snapshots(const Setup& setup = Setup::standard());
+// "listlocalsnapshotdates" "/": the startup volume's local snapshots, their
+// stamps read with `calendar`, newest first, by parseSnapshotDates. Lines
+// that are not date stamps are skipped, so only the command itself can fail.
+Expected<std::vector<LocalSnapshot>> snapshots(const Calendar& calendar, const Setup& setup = Setup::standard());
 // "deletelocalsnapshots" <stamp>: success means that snapshot was deleted.
 // Named for the tool's command word, which C++ reserves.
 Expected<void> deleteSnapshot(const LocalSnapshot& snapshot, const Setup& setup = Setup::standard());

@@ -1,6 +1,7 @@
 #include "util/calendar.h"
 
 #include <unicode/calendar.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -36,6 +37,8 @@ struct Calendar::Impl {
   // lenient roll-over of out-of-range fields is prevented by checking hour
   // and minute before they are set.
   std::unique_ptr<icu::Calendar> calendar;
+  // The strict Gregorian reader in the same zone, made on first use.
+  std::unique_ptr<icu::Calendar> strict;
 
   // Points the calendar at `at`; false when ICU cannot represent it.
   bool moveTo(Instant at) {
@@ -71,7 +74,7 @@ struct Calendar::Impl {
 
 Calendar::Calendar(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Calendar::Calendar(const Calendar& other)
-    : impl_(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.impl_->calendar->clone())})) {}
+    : impl_(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.impl_->calendar->clone()), nullptr})) {}
 Calendar& Calendar::operator=(const Calendar& other) {
   if (this != &other) *this = Calendar(other);
   return *this;
@@ -83,7 +86,10 @@ Calendar::~Calendar() = default;
 Expected<Calendar> Calendar::make(const Region& region) {
   std::unique_ptr<icu::TimeZone> zone;
   if (region.timeZone.empty()) {
-    zone.reset(icu::TimeZone::createDefault());
+    // Asked afresh (createDefault would keep the zone of its first call for
+    // the life of the process), so a change of zone applies to the next
+    // calendar made.
+    zone.reset(icu::TimeZone::detectHostTimeZone());
   } else {
     zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(region.timeZone)));
     if (*zone == icu::TimeZone::getUnknown()) return failure("Unknown time zone " + region.timeZone);
@@ -97,7 +103,7 @@ Expected<Calendar> Calendar::make(const Region& region) {
   calendar->setLenient(true);
   calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
   calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-  return Calendar(std::make_unique<Impl>(Impl{std::move(calendar)}));
+  return Calendar(std::make_unique<Impl>(Impl{std::move(calendar), nullptr}));
 }
 
 Calendar Calendar::current() {
@@ -127,6 +133,28 @@ int Calendar::minute(Instant at) const { return impl_->field(at, UCAL_MINUTE); }
 std::optional<Instant> Calendar::settingTime(Instant day, std::int64_t hour, std::int64_t minute) const {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
   return impl_->wallTime(day, static_cast<int>(hour), static_cast<int>(minute));
+}
+
+std::optional<Instant> Calendar::strictGregorian(const DateFields& fields) const {
+  UErrorCode status = U_ZERO_ERROR;
+  if (!impl_->strict) {
+    auto strict = std::make_unique<icu::GregorianCalendar>(impl_->calendar->getTimeZone(),
+                                                           icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    strict->setLenient(false);
+    impl_->strict = std::move(strict);
+  }
+  icu::Calendar& strict = *impl_->strict;
+  strict.clear();
+  strict.set(UCAL_YEAR, fields.year);
+  strict.set(UCAL_MONTH, fields.month - 1);
+  strict.set(UCAL_DATE, fields.day);
+  strict.set(UCAL_HOUR_OF_DAY, fields.hour);
+  strict.set(UCAL_MINUTE, fields.minute);
+  strict.set(UCAL_SECOND, fields.second);
+  const UDate date = strict.getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return fromUDate(date);
 }
 
 std::string Calendar::timeZoneId() const {

@@ -22,6 +22,16 @@ struct Region {
   bool operator==(const Region&) const = default;
 };
 
+// A Gregorian date and wall time as a text writes it: month 1-12, hour 0-23.
+struct DateFields {
+  int year;
+  int month;
+  int day;
+  int hour;
+  int minute;
+  int second;
+};
+
 // A calendar system in a time zone, offering the few operations that the
 // schedule needs. Daylight-saving gaps and repeats are decided here and
 // nowhere else: a wall time inside a gap gives the first instant after the
@@ -32,7 +42,7 @@ struct Region {
 class Calendar {
  public:
   // The user's current calendar: the default locale's calendar system in the
-  // system time zone.
+  // system time zone, as the system tells it at this call.
   static Calendar current();
   // A Gregorian-or-locale calendar for a named zone; fails for an unknown zone
   // identifier.
@@ -58,6 +68,13 @@ class Calendar {
   // Absent when hour is outside 0-23 or minute outside 0-59 (never a roll-over
   // into the next hour or day), or when the calendar cannot produce it.
   std::optional<Instant> settingTime(Instant day, std::int64_t hour, std::int64_t minute) const;
+
+  // The instant at which this calendar's zone shows the Gregorian date and
+  // wall time `fields`, read strictly (whatever this calendar's own system):
+  // absent for a field out of range (month 13, February 30, hour 24) and for
+  // a wall time skipped by a change of offset; a repeated one gives its first
+  // occurrence.
+  std::optional<Instant> strictGregorian(const DateFields& fields) const;
 
   std::string timeZoneId() const;
 

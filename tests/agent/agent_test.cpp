@@ -77,8 +77,8 @@ TEST_F(Tick, ReportsTheCleanupLineBeforeTheDecision) {
        false},
       {"nothing to clean", BackupStatus{}, {}, "No snapshots to clean up\nSchedule is off", true},
       {"snapshots deleted", BackupStatus{},
-       {*LocalSnapshot::fromStamp("2026-12-16-100000"), *LocalSnapshot::fromStamp("2026-12-16-090000"),
-        *LocalSnapshot::fromStamp("2026-12-16-080000"), *LocalSnapshot::fromStamp("2026-12-16-070000")},
+       {*LocalSnapshot::fromStamp("2026-12-16-100000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-090000", Calendar::current()),
+        *LocalSnapshot::fromStamp("2026-12-16-080000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-070000", Calendar::current())},
        "Deleted 1 local snapshot\nSchedule is off", true},
   };
   for (const auto& c : cases) {
@@ -94,8 +94,8 @@ TEST_F(Tick, ReportsTheCleanupLineBeforeTheDecision) {
 TEST_F(Tick, ADryRunReportsWhatItWouldDoAndChangesNothing) {
   settings(true, true);
   outside.snapshotList = std::vector<LocalSnapshot>{
-      *LocalSnapshot::fromStamp("2026-12-16-100000"), *LocalSnapshot::fromStamp("2026-12-16-090000"),
-      *LocalSnapshot::fromStamp("2026-12-16-080000"), *LocalSnapshot::fromStamp("2026-12-16-070000")};
+      *LocalSnapshot::fromStamp("2026-12-16-100000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-090000", Calendar::current()),
+      *LocalSnapshot::fromStamp("2026-12-16-080000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-070000", Calendar::current())};
   AgentState state;
   state.lastCheck = at("2026-12-01T00:00:00Z");
   store.save(state);
@@ -281,8 +281,8 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
        },
        "Asked macOS to free 9,223.37 PB from snapshots\nNext backup 12/16/26, 6:08\u202FPM", {"thin 9223372016854775807"}},
   };
-  outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000"),
-                                                    *LocalSnapshot::fromStamp("2026-12-16-130000")};
+  outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000", Calendar::current()),
+                                                    *LocalSnapshot::fromStamp("2026-12-16-130000", Calendar::current())};
   outside.disk = DiskSpace{"Macintosh HD", 500'000'000'000, 20'000'000'000, 0};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

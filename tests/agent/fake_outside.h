@@ -35,7 +35,7 @@ class FakeOutside : public Outside {
     ++statusReads;
     return statusResult;
   }
-  Expected<std::vector<LocalSnapshot>> snapshots() override { return snapshotList; }
+  Expected<std::vector<LocalSnapshot>> snapshots(const Calendar&) override { return snapshotList; }
   Expected<void> deleteSnapshot(const LocalSnapshot& snapshot) override {
     commands.push_back("delete " + snapshot.stamp());
     if (failingDeletes.contains(snapshot.stamp())) return failure("Failed to delete " + snapshot.stamp());

@@ -14,7 +14,7 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 class SnapshotsToDelete : public testing::Test {
  protected:
-  static LocalSnapshot snapshot(const char* stamp) { return *LocalSnapshot::fromStamp(stamp); }
+  static LocalSnapshot snapshot(const char* stamp) { return *LocalSnapshot::fromStamp(stamp, Calendar::current()); }
 
   // Five snapshots an hour apart, given oldest first; the newest is 10:00.
   static std::vector<LocalSnapshot> fiveHourly() {

@@ -48,9 +48,9 @@ TEST_F(TimeMachineTest, EachCommandHandsTheToolItsExactArguments) {
   } cases[] = {
       {"status", [](auto& s) { return TimeMachine::status(s).has_value(); }, "status\n-X\n"},
       {"destinations", [](auto& s) { return TimeMachine::destinations(s).has_value(); }, "destinationinfo\n-X\n"},
-      {"snapshots", [](auto& s) { return TimeMachine::snapshots(s).has_value(); }, "listlocalsnapshotdates\n/\n"},
+      {"snapshots", [](auto& s) { return TimeMachine::snapshots(Calendar::current(), s).has_value(); }, "listlocalsnapshotdates\n/\n"},
       {"delete by stamp, not by name",
-       [](auto& s) { return TimeMachine::deleteSnapshot(*LocalSnapshot::fromStamp("2023-05-29-101502"), s).has_value(); },
+       [](auto& s) { return TimeMachine::deleteSnapshot(*LocalSnapshot::fromStamp("2023-05-29-101502", Calendar::current()), s).has_value(); },
        "deletelocalsnapshots\n2023-05-29-101502\n"},
       {"start", [](auto& s) { return TimeMachine::startBackup(s).has_value(); }, "startbackup\n--auto\n"},
       {"stop", [](auto& s) { return TimeMachine::stopBackup(s).has_value(); }, "stopbackup\n"},
@@ -83,13 +83,13 @@ TEST_F(TimeMachineTest, QueriesReadTheToolsOutput) {
 TEST_F(TimeMachineTest, SnapshotsReadTheDatesListingNewestFirst) {
   const auto listing = "Snapshot dates for disk /:\n2026-12-14-090012\n2026-12-16-083005\n\xFF\n"
                        "com.apple.TimeMachine.2026-12-15-090140.local\n2026-12-15-090140\n";
-  const auto snapshots = TimeMachine::snapshots(fakeTool(listing));
+  const auto snapshots = TimeMachine::snapshots(Calendar::current(), fakeTool(listing));
   ASSERT_TRUE(snapshots.has_value()) << snapshots.error().description;
   std::vector<std::string> stamps;
   for (const auto& snapshot : *snapshots) stamps.push_back(snapshot.stamp());
   EXPECT_EQ(stamps, (std::vector<std::string>{"2026-12-16-083005", "2026-12-15-090140", "2026-12-14-090012"}));
 
-  const auto failed = TimeMachine::snapshots(fakeTool("", 1, "Full Disk Access is required.\n"));
+  const auto failed = TimeMachine::snapshots(Calendar::current(), fakeTool("", 1, "Full Disk Access is required.\n"));
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().description, "Full Disk Access is required.");
 }

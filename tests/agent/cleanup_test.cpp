@@ -1,4 +1,4 @@
-#include "snapshots/cleanup.h"
+#include "agent/cleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using testing::FakeOutside;
 
 const Region kEnglish{"en_US", "UTC"};
 
-LocalSnapshot snapshot(const char* stamp) { return LocalSnapshot::fromStamp(stamp).value(); }
+LocalSnapshot snapshot(const char* stamp) { return LocalSnapshot::fromStamp(stamp, Calendar::current()).value(); }
 
 std::vector<LocalSnapshot> fiveSnapshots() {
   return {snapshot("2026-12-16-100000"), snapshot("2026-12-16-090000"), snapshot("2026-12-16-080000"),
@@ -53,7 +53,7 @@ class CleanupRun : public ::testing::Test {
   Instant now = snapshot("2026-12-16-120000").date();
 
   CleanupResult run(const SnapshotPolicy& policy, bool dryRun = false) {
-    return Agent::cleanUp(policy, now, store, dryRun, outside);
+    return Agent::cleanUp(policy, now, store, dryRun, outside, outside.calendar());
   }
   // Oldest first, as they were written.
   std::vector<Logged> logged() const {

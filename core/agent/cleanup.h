@@ -34,7 +34,8 @@ class CleanupEnvironment {
  public:
   virtual ~CleanupEnvironment() = default;
 
-  virtual Expected<std::vector<LocalSnapshot>> snapshots() = 0;
+  // The local snapshots, their stamps read with `calendar`.
+  virtual Expected<std::vector<LocalSnapshot>> snapshots(const Calendar& calendar) = 0;
   virtual Expected<void> deleteSnapshot(const LocalSnapshot& snapshot) = 0;
   virtual Expected<void> thin(std::int64_t bytes) = 0;
   virtual std::optional<DiskSpace> startupDisk() = 0;
@@ -44,13 +45,14 @@ class CleanupEnvironment {
 
 namespace Agent {
 
-// Lists the local snapshots, deletes those the count and age limits condemn
+// Lists the local snapshots (their stamps read with the tick's `calendar`),
+// deletes those the count and age limits condemn
 // (newest first), asks the system to free space when the startup disk holds
 // less than the policy's minimum, and logs the summary and the failure. The
 // same failure is not logged twice in a row. A dry run deletes, thins and
 // logs nothing. Never fails: failures are in the result's `errors`.
 CleanupResult cleanUp(const SnapshotPolicy& policy, Instant now, const Store& store, bool dryRun,
-                      CleanupEnvironment& environment);
+                      CleanupEnvironment& environment, const Calendar& calendar);
 
 }  // namespace Agent
 

@@ -1,4 +1,4 @@
-#include "snapshots/cleanup.h"
+#include "agent/cleanup.h"
 
 #include "util/file_size_format.h"
 
@@ -22,8 +22,8 @@ namespace {
 
 // Deletes and thins; stops at the first failure, which goes into `errors`.
 void act(const SnapshotPolicy& policy, Instant now, bool dryRun, CleanupEnvironment& environment,
-         CleanupResult& result) {
-  const auto snapshots = environment.snapshots();
+         const Calendar& calendar, CleanupResult& result) {
+  const auto snapshots = environment.snapshots(calendar);
   if (!snapshots) {
     result.errors.push_back(snapshots.error().description);
     return;
@@ -53,9 +53,9 @@ void act(const SnapshotPolicy& policy, Instant now, bool dryRun, CleanupEnvironm
 }  // namespace
 
 CleanupResult Agent::cleanUp(const SnapshotPolicy& policy, Instant now, const Store& store, bool dryRun,
-                             CleanupEnvironment& environment) {
+                             CleanupEnvironment& environment, const Calendar& calendar) {
   CleanupResult result;
-  act(policy, now, dryRun, environment, result);
+  act(policy, now, dryRun, environment, calendar, result);
   if (dryRun) return result;
 
   if (const auto summary = result.summary(environment.region())) store.log(ActivityEntry::Kind::cleanup, *summary);
