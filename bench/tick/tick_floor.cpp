@@ -4,14 +4,16 @@
 // reads the same files, appends the same log lines and saves the same state
 // the same way (temporary file, fsync, rename, fsync of the folder). It
 // parses nothing and decides nothing: the arguments, lines and state are
-// those of the benchmark's one scenario.
+// those of the benchmark's one scenario. It asks only the probe whose answer
+// that scenario's decision needs (the power source, for a schedule that
+// requires power); the idle time (the schedule does not wait for idle) and
+// the startup disk (the policy keeps no free space) cannot change its outcome.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -92,21 +94,6 @@ void readPowerSupplies(const std::string& folder) {
   ::closedir(directory);
 }
 
-// The startup volume's figures and its udev label.
-void probeStartupDisk() {
-  struct statvfs volume {};
-  (void)::statvfs("/", &volume);
-  struct stat root {};
-  (void)::stat("/", &root);
-  DIR* labels = ::opendir("/dev/disk/by-label");
-  if (labels == nullptr) return;
-  while (const dirent* entry = ::readdir(labels)) {
-    struct stat target {};
-    (void)::stat((std::string("/dev/disk/by-label/") + entry->d_name).c_str(), &target);
-  }
-  ::closedir(labels);
-}
-
 std::string stamp(time_t at) {
   char text[32];
   tm parts{};
@@ -175,15 +162,11 @@ int main() {
   run(listing);
   const char* const removal[] = {"fake/tmutil", "deletelocalsnapshots", "2026-12-14-090000", nullptr};
   run(removal);
-  probeStartupDisk();
   appendLog(store, "cleanup", "Deleted 1 local snapshot");
 
   const char* const destinations[] = {"fake/tmutil", "destinationinfo", "-X", nullptr};
   run(destinations);
   readPowerSupplies("fake/power_supply");
-  const char* const idle[] = {"/usr/bin/loginctl", "show-session", "auto", "--property=IdleHint",
-                              "--property=IdleSinceHint", nullptr};
-  run(idle);
   (void)readAll("fake/com.apple.TimeMachine.plist");
 
   const char* const start[] = {"fake/tmutil", "startbackup", "--auto", nullptr};

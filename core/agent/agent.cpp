@@ -1,5 +1,6 @@
 #include "agent/agent.h"
 
+#include <limits>
 #include <vector>
 
 #include "schedule/decision.h"
@@ -55,6 +56,28 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   return "Started a backup";
 }
 
+// `decide`, with the machine's probes asked only when the decision reaches
+// their checks. Unmeasured, the power source counts as a battery and the idle
+// time as less than any requirement, so the decision stops at the first of
+// the two checks that it reaches and that applies; only then is that probe
+// asked and the decision taken again. A probe has no side effect, so one
+// whose answer cannot change the decision is simply not asked (on Linux the
+// idle probe starts a program of its own).
+BackupDecision decideProbing(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
+                             bool backupRunning, bool destinationReady, const Calendar& calendar, Outside& outside) {
+  Conditions conditions(false, -std::numeric_limits<double>::infinity(), backupRunning, destinationReady);
+  BackupDecision decision = decide(schedule, reference, now, conditions, calendar);
+  if (decision == BackupDecision::wait(WaitReason::onBattery())) {
+    conditions.onPower = outside.isOnPower();
+    decision = decide(schedule, reference, now, conditions, calendar);
+  }
+  if (decision == BackupDecision::wait(WaitReason::inUse())) {
+    conditions.idleSeconds = outside.idleSeconds();
+    decision = decide(schedule, reference, now, conditions, calendar);
+  }
+  return decision;
+}
+
 std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
   if (!status) return std::nullopt;
   return std::move(*status);
@@ -81,15 +104,13 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
     lines.push_back(std::move(*line));
   }
 
-  auto destinations = outside.destinations();
-  const bool onPower = outside.isOnPower();
-  const double idleSeconds = outside.idleSeconds();
-  const Conditions conditions(onPower, idleSeconds, status && status->running,
-                              destinations && anyReady(*destinations));
+  const auto destinations = outside.destinations();
   auto preferences = outside.preferences();
   const auto referenceInstant =
       reference(loaded, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt);
-  const BackupDecision decision = decide(settings.schedule, referenceInstant, now, conditions, calendar);
+  const BackupDecision decision =
+      decideProbing(settings.schedule, referenceInstant, now, status && status->running,
+                    destinations && anyReady(*destinations), calendar, outside);
 
   lines.push_back(act(decision, now, store, dryRun, outside, state));
   if (!dryRun) {

@@ -37,6 +37,8 @@ void act(const SnapshotPolicy& policy, Instant now, bool dryRun, CleanupEnvironm
     }
     result.deleted.push_back(snapshot);
   }
+  // The free space matters only to the free-space rule.
+  if (!policy.keepsFreeSpace) return;
   const auto disk = environment.startupDisk();
   if (!disk) return;
   const auto amount = bytesToThin(disk->free, policy);

@@ -164,6 +164,56 @@ TEST_F(Tick, ConditionsComeFromTheMachine) {
   EXPECT_EQ(tick(), "Started a backup");
 }
 
+// The probes have no side effect, so the tick asks one only when the
+// decision reaches its check; the report and the state are those of a tick
+// that asked every probe.
+TEST_F(Tick, AsksThePowerAndIdleProbesOnlyWhenTheDecisionReachesThem) {
+  const struct {
+    const char* name;
+    bool isEnabled;
+    bool due;
+    bool quiet;
+    bool requiresPower;
+    bool power;
+    bool waitsForIdle;
+    double idle;
+    const char* report;
+    int powerReads;
+    int idleReads;
+  } cases[] = {
+      {"schedule off", false, true, false, true, true, true, 0, "Schedule is off", 0, 0},
+      {"not due", true, false, false, true, true, true, 0, "Next backup 12/16/26, 4:00\u202FPM", 0, 0},
+      {"quiet hours", true, true, true, true, false, true, 0, "Waiting for quiet hours to end at 4:30\u202FPM", 0, 0},
+      {"on battery", true, true, false, true, false, true, 0, "Waiting for the Mac to be connected to power", 1, 0},
+      {"on power, in use", true, true, false, true, true, true, 599.5, "Waiting for the Mac to be idle", 1, 1},
+      {"on power, idle", true, true, false, true, true, true, 600, "Started a backup", 1, 1},
+      {"power not required", true, true, false, false, false, true, 600, "Started a backup", 0, 1},
+      {"idle not awaited", true, true, false, true, true, false, 0, "Started a backup", 1, 0},
+      {"neither required", true, true, false, false, false, false, 0, "Started a backup", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuillonSettings settings;
+    settings.schedule.isEnabled = c.isEnabled;
+    settings.schedule.requiresPower = c.requiresPower;
+    settings.schedule.waitsForIdle = c.waitsForIdle;
+    settings.schedule.hasQuietHours = c.quiet;
+    settings.schedule.quietStart = {14, 0};
+    settings.schedule.quietEnd = {16, 30};
+    store.save(settings);
+    AgentState state;
+    if (!c.due) state.lastAttempt = at("2026-12-16T12:00:00-05:00");
+    store.save(state);
+    outside = FakeOutside();
+    outside.power = c.power;
+    outside.idle = c.idle;
+    outside.preferencesResult = std::unexpected(Error{"No preferences file"});
+    EXPECT_EQ(tick(/*dryRun=*/false), c.report);
+    EXPECT_EQ(outside.powerReads, c.powerReads);
+    EXPECT_EQ(outside.idleReads, c.idleReads);
+  }
+}
+
 TEST_F(Tick, CountsFromTheLaterOfTheLastAttemptAndTimeMachinesLastBackup) {
   settings(true, false);
   AgentState state;

@@ -139,6 +139,16 @@ TEST_F(CleanupRun, WithoutDiskFiguresNothingIsThinned) {
   EXPECT_TRUE(outside.commands.empty());
 }
 
+// The startup disk's figures matter only to the free-space rule.
+TEST_F(CleanupRun, ReadsTheStartupDiskOnlyForTheFreeSpaceRule) {
+  outside.disk = diskWithFree(0);
+  outside.snapshotList = fiveSnapshots();
+  EXPECT_EQ(run(countOfThree()).thinnedBytes, std::nullopt);
+  EXPECT_EQ(outside.diskReads, 0);
+  EXPECT_EQ(run(freeSpaceOnly()).thinnedBytes, 50'000'000'000);
+  EXPECT_EQ(outside.diskReads, 1);
+}
+
 TEST_F(CleanupRun, TheSameFailureIsLoggedOnceUntilSomethingElseIsLogged) {
   outside.snapshotList = std::unexpected(Error{"Unable to list snapshots"});
   run(countOfThree());

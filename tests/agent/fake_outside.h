@@ -30,6 +30,8 @@ class FakeOutside : public Outside {
   std::vector<std::string> commands;
   int statusReads = 0;
   int diskReads = 0;
+  int powerReads = 0;
+  int idleReads = 0;
 
   Expected<BackupStatus> status() override {
     ++statusReads;
@@ -58,8 +60,14 @@ class FakeOutside : public Outside {
     if (startFailure) return failure(*startFailure);
     return {};
   }
-  bool isOnPower() override { return power; }
-  double idleSeconds() override { return idle; }
+  bool isOnPower() override {
+    ++powerReads;
+    return power;
+  }
+  double idleSeconds() override {
+    ++idleReads;
+    return idle;
+  }
   Calendar calendar() override { return *Calendar::make(where); }
 };
 
