@@ -15,8 +15,8 @@ namespace quillon {
 // ended it) fails with a TimeMachineError: the child's standard error, or
 // its standard output when standard error is empty, decoded and trimmed; or,
 // when that leaves nothing, "<file name> exited with <status>". The limit
-// is the build's unless given: in production SIGTERM 120 s after the launch
-// and SIGKILL 5 s later.
+// is the build's unless given (QUILLON_TOOL_TERMINATE_MS and
+// QUILLON_TOOL_KILL_MS in the top CMakeLists.txt).
 Expected<std::string> run(const std::string& path, const std::vector<std::string>& arguments,
                           ChildTimeLimit limit = BuildLocations::toolTimeLimit);
 

@@ -6,7 +6,7 @@ namespace quillon::BuildLocations {
 
 // Where the system's own pieces are, and how long its tool may run, fixed
 // when the program is linked: a production build keeps the platform's
-// locations and a two-minute limit; a build for tests, or for a machine
+// locations and its limit; a build for tests, or for a machine
 // without Time Machine, links other ones (the CMake cache variables
 // QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR,
 // QUILLON_LAUNCHCTL_PATH;
