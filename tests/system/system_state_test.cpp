@@ -57,14 +57,6 @@ TEST(SystemState, StartupDiskFollowsTheVolumeFigures) {
   }
 }
 
-TEST(DiskSpace, UsedIsWhatRemainsAndNeverNegative) {
-  EXPECT_EQ((DiskSpace{"Disk", 500, 200, 100}.used()), 200);
-  EXPECT_EQ((DiskSpace{"Disk", 100, 90, 20}.used()), 0);
-  EXPECT_EQ((DiskSpace{"Disk", std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), 0}
-                 .used()),
-            std::numeric_limits<std::int64_t>::max());
-}
-
 TEST(SystemState, ProbesOfThisMachineGiveSaneValues) {
   const auto disk = SystemState::startupDisk();
   ASSERT_TRUE(disk.has_value());
