@@ -2,21 +2,6 @@
 
 namespace quillon {
 
-std::string_view BackupSchedule::rawValue(Mode mode) {
-  switch (mode) {
-    case Mode::interval: return "interval";
-    case Mode::calendar: return "calendar";
-  }
-  return "interval";
-}
-
-std::optional<BackupSchedule::Mode> BackupSchedule::modeFromRawValue(std::string_view text) {
-  for (const Mode mode : allModes) {
-    if (rawValue(mode) == text) return mode;
-  }
-  return std::nullopt;
-}
-
 Json toJson(const BackupSchedule& schedule) {
   Json times = Json::array();
   for (const TimeOfDay& time : schedule.times) times.push_back(toJson(time));
@@ -36,14 +21,6 @@ Json toJson(const BackupSchedule& schedule) {
 }
 
 namespace {
-
-Expected<BackupSchedule::Mode> readMode(const Json& object) {
-  const auto text = json::stringMember(object, "mode");
-  if (!text) return std::unexpected(text.error());
-  const auto mode = BackupSchedule::modeFromRawValue(*text);
-  if (!mode) return failure("Cannot initialize Mode from invalid String value " + *text);
-  return *mode;
-}
 
 Expected<std::vector<TimeOfDay>> readTimes(const Json& object) {
   const auto array = json::arrayMember(object, "times");
@@ -70,12 +47,6 @@ Expected<std::set<std::int64_t>> readWeekdays(const Json& object) {
   return weekdays;
 }
 
-Expected<TimeOfDay> readTime(const Json& object, std::string_view key) {
-  const auto member = json::objectMember(object, key);
-  if (!member) return std::unexpected(member.error());
-  return TimeOfDay::fromJson(**member);
-}
-
 }  // namespace
 
 Expected<BackupSchedule> BackupSchedule::fromJson(const Json& value) {
@@ -84,15 +55,15 @@ Expected<BackupSchedule> BackupSchedule::fromJson(const Json& value) {
   std::optional<Error> error;
   using json::take;
   take(json::boolMember(value, "isEnabled"), schedule.isEnabled, error) &&
-      take(readMode(value), schedule.mode, error) &&
+      take(json::caseMember(value, "mode", modeNames, "Mode"), schedule.mode, error) &&
       take(json::integerMember(value, "intervalHours"), schedule.intervalHours, error) &&
       take(readTimes(value), schedule.times, error) && take(readWeekdays(value), schedule.weekdays, error) &&
       take(json::boolMember(value, "requiresPower"), schedule.requiresPower, error) &&
       take(json::boolMember(value, "waitsForIdle"), schedule.waitsForIdle, error) &&
       take(json::integerMember(value, "idleMinutes"), schedule.idleMinutes, error) &&
       take(json::boolMember(value, "hasQuietHours"), schedule.hasQuietHours, error) &&
-      take(readTime(value, "quietStart"), schedule.quietStart, error) &&
-      take(readTime(value, "quietEnd"), schedule.quietEnd, error);
+      take(json::recordMember<TimeOfDay>(value, "quietStart"), schedule.quietStart, error) &&
+      take(json::recordMember<TimeOfDay>(value, "quietEnd"), schedule.quietEnd, error);
   if (error) return std::unexpected(*error);
   return schedule;
 }

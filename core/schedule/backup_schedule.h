@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "schedule/time_of_day.h"
+#include "util/case_names.h"
 #include "util/error.h"
 #include "util/json.h"
 
@@ -21,10 +22,12 @@ struct BackupSchedule {
     interval,  // due `intervalHours` after the reference
     calendar,  // due at `times` on `weekdays`
   };
-  static constexpr std::array<Mode, 2> allModes = {Mode::interval, Mode::calendar};
-  static std::string_view rawValue(Mode mode);
+  // "interval", "calendar": the stored form.
+  static constexpr CaseNames<Mode, 2> modeNames{{{{Mode::interval, "interval"}, {Mode::calendar, "calendar"}}}};
+  static constexpr std::array<Mode, 2> allModes = modeNames.cases();
+  static std::string_view rawValue(Mode mode) { return modeNames.textOf(mode); }
   // Exact, case-sensitive match of "interval" or "calendar".
-  static std::optional<Mode> modeFromRawValue(std::string_view text);
+  static std::optional<Mode> modeFromRawValue(std::string_view text) { return modeNames.caseNamed(text); }
 
   bool isEnabled = false;
   Mode mode = Mode::interval;

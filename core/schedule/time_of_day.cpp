@@ -8,11 +8,13 @@ std::int64_t TimeOfDay::minutes() const { return saturatingAdd(saturatingMultipl
 
 Expected<TimeOfDay> TimeOfDay::fromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(json::typeMismatch("TimeOfDay", "an object"));
-  const auto hour = json::integerMember(value, "hour");
-  if (!hour) return std::unexpected(hour.error());
-  const auto minute = json::integerMember(value, "minute");
-  if (!minute) return std::unexpected(minute.error());
-  return TimeOfDay{*hour, *minute};
+  TimeOfDay time;
+  std::optional<Error> error;
+  using json::take;
+  take(json::integerMember(value, "hour"), time.hour, error) &&
+      take(json::integerMember(value, "minute"), time.minute, error);
+  if (error) return std::unexpected(*error);
+  return time;
 }
 
 Json toJson(const TimeOfDay& time) { return Json{{"hour", time.hour}, {"minute", time.minute}}; }

@@ -1,29 +1,22 @@
 #include "schedule/wait_reason.h"
 
-#include <array>
 #include <string_view>
-#include <utility>
 
+#include "util/case_names.h"
 #include "util/date_format.h"
 
 namespace quillon {
 
 namespace {
 
-constexpr std::array<std::pair<WaitReason::Case, std::string_view>, 5> kKeys = {{
+// The member that holds each case in the stored form.
+constexpr CaseNames<WaitReason::Case, 5> kKeys{{{
     {WaitReason::Case::quietHours, "quietHours"},
     {WaitReason::Case::onBattery, "onBattery"},
     {WaitReason::Case::inUse, "inUse"},
     {WaitReason::Case::backupRunning, "backupRunning"},
     {WaitReason::Case::destinationMissing, "destinationMissing"},
-}};
-
-std::string_view keyOf(WaitReason::Case kind) {
-  for (const auto& [candidate, key] : kKeys) {
-    if (candidate == kind) return key;
-  }
-  return {};
-}
+}}};
 
 }  // namespace
 
@@ -45,7 +38,7 @@ Expected<Json> toJson(const WaitReason& reason) {
     if (!until) return std::unexpected(until.error());
     payload["until"] = std::move(*until);
   }
-  return Json{{std::string(keyOf(reason.kind())), std::move(payload)}};
+  return Json{{std::string(kKeys.textOf(reason.kind())), std::move(payload)}};
 }
 
 Expected<WaitReason> WaitReason::fromJson(const Json& value) {
@@ -53,7 +46,7 @@ Expected<WaitReason> WaitReason::fromJson(const Json& value) {
   const Json* payload = nullptr;
   Case kind = Case::onBattery;
   int counted = 0;
-  for (const auto& [candidate, key] : kKeys) {
+  for (const auto& [candidate, key] : kKeys.entries) {
     const auto found = value.find(key);
     if (found == value.end()) continue;
     ++counted;
@@ -61,11 +54,13 @@ Expected<WaitReason> WaitReason::fromJson(const Json& value) {
     kind = candidate;
   }
   if (counted != 1) return failure("Invalid number of keys found, expected one.");
-  if (!payload->is_object()) return std::unexpected(json::typeMismatch(keyOf(kind), "an object"));
+  if (!payload->is_object()) return std::unexpected(json::typeMismatch(kKeys.textOf(kind), "an object"));
   if (kind != Case::quietHours) return WaitReason(kind);
-  const auto until = json::dateMember(*payload, "until");
-  if (!until) return std::unexpected(until.error());
-  return quietHours(*until);
+  Instant until;
+  std::optional<Error> error;
+  json::take(json::dateMember(*payload, "until"), until, error);
+  if (error) return std::unexpected(*error);
+  return quietHours(until);
 }
 
 }  // namespace quillon

@@ -9,24 +9,16 @@ namespace quillon {
 Expected<SnapshotPolicy> SnapshotPolicy::fromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(json::typeMismatch("snapshots", "an object"));
   SnapshotPolicy policy;
-  const auto flag = [&](const char* key, bool& field) -> Expected<void> {
-    const auto read = json::boolMember(value, key);
-    if (!read) return std::unexpected(read.error());
-    field = *read;
-    return {};
-  };
-  const auto integer = [&](const char* key, std::int64_t& field) -> Expected<void> {
-    const auto read = json::integerMember(value, key);
-    if (!read) return std::unexpected(read.error());
-    field = *read;
-    return {};
-  };
-  for (const auto& step : {flag("isEnabled", policy.isEnabled), flag("limitsCount", policy.limitsCount),
-                           integer("maxCount", policy.maxCount), flag("limitsAge", policy.limitsAge),
-                           integer("maxAgeHours", policy.maxAgeHours), flag("keepsFreeSpace", policy.keepsFreeSpace),
-                           integer("minFreeGB", policy.minFreeGB)}) {
-    if (!step) return std::unexpected(step.error());
-  }
+  std::optional<Error> error;
+  using json::take;
+  take(json::boolMember(value, "isEnabled"), policy.isEnabled, error) &&
+      take(json::boolMember(value, "limitsCount"), policy.limitsCount, error) &&
+      take(json::integerMember(value, "maxCount"), policy.maxCount, error) &&
+      take(json::boolMember(value, "limitsAge"), policy.limitsAge, error) &&
+      take(json::integerMember(value, "maxAgeHours"), policy.maxAgeHours, error) &&
+      take(json::boolMember(value, "keepsFreeSpace"), policy.keepsFreeSpace, error) &&
+      take(json::integerMember(value, "minFreeGB"), policy.minFreeGB, error);
+  if (error) return std::unexpected(*error);
   return policy;
 }
 

@@ -4,40 +4,30 @@
 
 namespace quillon {
 
-std::string_view ActivityEntry::rawValue(Kind kind) {
-  switch (kind) {
-    case Kind::backup: return "backup";
-    case Kind::cleanup: return "cleanup";
-    case Kind::error: return "error";
-  }
-  return "error";
+namespace {
+
+Expected<Uuid> readId(const Json& object) {
+  const auto text = json::stringMember(object, "id");
+  if (!text) return std::unexpected(text.error());
+  const auto id = Uuid::parse(*text);
+  if (!id) return failure("The member \"id\" holds an invalid UUID");
+  return *id;
 }
 
-std::optional<ActivityEntry::Kind> ActivityEntry::kindFromRawValue(std::string_view text) {
-  for (const Kind kind : allKinds) {
-    if (rawValue(kind) == text) return kind;
-  }
-  return std::nullopt;
-}
+}  // namespace
 
 Expected<ActivityEntry> ActivityEntry::fromJson(const Json& value) {
-  const auto idText = json::stringMember(value, "id");
-  if (!idText) return std::unexpected(idText.error());
-  const auto id = Uuid::parse(*idText);
-  if (!id) return failure("The member \"id\" holds an invalid UUID");
-
-  const auto date = json::dateMember(value, "date");
-  if (!date) return std::unexpected(date.error());
-
-  const auto kindText = json::stringMember(value, "kind");
-  if (!kindText) return std::unexpected(kindText.error());
-  const auto kind = kindFromRawValue(*kindText);
-  if (!kind) return failure("Cannot initialize Kind from invalid String value " + *kindText);
-
-  auto message = json::stringMember(value, "message");
-  if (!message) return std::unexpected(message.error());
-
-  return ActivityEntry(*id, *date, *kind, std::move(*message));
+  std::optional<Uuid> id;
+  Instant date;
+  Kind kind = Kind::error;
+  std::string message;
+  std::optional<Error> error;
+  using json::take;
+  take(readId(value), id, error) && take(json::dateMember(value, "date"), date, error) &&
+      take(json::caseMember(value, "kind", kindNames, "Kind"), kind, error) &&
+      take(json::stringMember(value, "message"), message, error);
+  if (error) return std::unexpected(*error);
+  return ActivityEntry(*id, date, kind, std::move(message));
 }
 
 Expected<Json> toJson(const ActivityEntry& entry) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/case_names.h"
 #include "util/error.h"
 #include "util/instant.h"
 #include "util/json.h"
@@ -18,11 +19,13 @@ namespace quillon {
 class ActivityEntry {
  public:
   enum class Kind { backup, cleanup, error };
-  static constexpr std::array<Kind, 3> allKinds = {Kind::backup, Kind::cleanup, Kind::error};
   // "backup", "cleanup", "error": the stored form.
-  static std::string_view rawValue(Kind kind);
+  static constexpr CaseNames<Kind, 3> kindNames{
+      {{{Kind::backup, "backup"}, {Kind::cleanup, "cleanup"}, {Kind::error, "error"}}}};
+  static constexpr std::array<Kind, 3> allKinds = kindNames.cases();
+  static std::string_view rawValue(Kind kind) { return kindNames.textOf(kind); }
   // Exact, case-sensitive match of one of the three texts.
-  static std::optional<Kind> kindFromRawValue(std::string_view text);
+  static std::optional<Kind> kindFromRawValue(std::string_view text) { return kindNames.caseNamed(text); }
 
   // A new entry with a fresh random id.
   ActivityEntry(Instant at, Kind what, std::string text) : ActivityEntry(Uuid::random(), at, what, std::move(text)) {}

@@ -5,18 +5,13 @@ namespace quillon {
 Expected<AgentState> AgentState::fromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(json::typeMismatch("state", "an object"));
   AgentState state;
-  for (const auto& [key, field] : {std::pair{"lastAttempt", &state.lastAttempt},
-                                   std::pair{"lastCleanup", &state.lastCleanup},
-                                   std::pair{"lastCheck", &state.lastCheck}}) {
-    auto read = json::optionalDateMember(value, key);
-    if (!read) return std::unexpected(read.error());
-    *field = *read;
-  }
-  if (const auto waiting = value.find("waiting"); waiting != value.end() && !waiting->is_null()) {
-    auto read = WaitReason::fromJson(*waiting);
-    if (!read) return std::unexpected(read.error());
-    state.waiting = *read;
-  }
+  std::optional<Error> error;
+  using json::take;
+  take(json::optionalDateMember(value, "lastAttempt"), state.lastAttempt, error) &&
+      take(json::optionalDateMember(value, "lastCleanup"), state.lastCleanup, error) &&
+      take(json::optionalDateMember(value, "lastCheck"), state.lastCheck, error) &&
+      take(json::optionalRecordMember<WaitReason>(value, "waiting"), state.waiting, error);
+  if (error) return std::unexpected(*error);
   return state;
 }
 

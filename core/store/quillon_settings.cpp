@@ -3,17 +3,13 @@
 namespace quillon {
 
 Expected<QuillonSettings> QuillonSettings::fromJson(const Json& value) {
-  const auto schedule = json::objectMember(value, "schedule");
-  if (!schedule) return std::unexpected(schedule.error());
-  auto readSchedule = BackupSchedule::fromJson(**schedule);
-  if (!readSchedule) return std::unexpected(readSchedule.error());
-
-  const auto snapshots = json::objectMember(value, "snapshots");
-  if (!snapshots) return std::unexpected(snapshots.error());
-  auto readPolicy = SnapshotPolicy::fromJson(**snapshots);
-  if (!readPolicy) return std::unexpected(readPolicy.error());
-
-  return QuillonSettings{std::move(*readSchedule), *readPolicy};
+  QuillonSettings settings;
+  std::optional<Error> error;
+  using json::take;
+  take(json::recordMember<BackupSchedule>(value, "schedule"), settings.schedule, error) &&
+      take(json::recordMember<SnapshotPolicy>(value, "snapshots"), settings.snapshots, error);
+  if (error) return std::unexpected(*error);
+  return settings;
 }
 
 Json toJson(const QuillonSettings& settings) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/case_names.h"
 #include "util/error.h"
 #include "util/instant.h"
 
@@ -53,10 +54,42 @@ Expected<Json> dateValue(Instant at);
 
 Error typeMismatch(std::string_view what, std::string_view expected);
 
-// Moves a value that was read into a record's field, or keeps the error, so a
-// record reads as a chain that stops at the first failing member:
+// A member that names a case of an enumeration by its text in `names`;
+// another text fails, naming the enumeration `type`.
+template <typename Enum, std::size_t N>
+Expected<Enum> caseMember(const Json& object, std::string_view key, const CaseNames<Enum, N>& names,
+                          std::string_view type) {
+  const auto text = stringMember(object, key);
+  if (!text) return std::unexpected(text.error());
+  if (const auto value = names.caseNamed(*text)) return *value;
+  return failure("Cannot initialize " + std::string(type) + " from invalid String value " + *text);
+}
+
+// A member holding an object that `Record::fromJson` reads.
+template <typename Record>
+Expected<Record> recordMember(const Json& object, std::string_view key) {
+  const auto found = objectMember(object, key);
+  if (!found) return std::unexpected(found.error());
+  return Record::fromJson(**found);
+}
+
+// For optional records: absent when missing or null, else read strictly.
+template <typename Record>
+Expected<std::optional<Record>> optionalRecordMember(const Json& object, std::string_view key) {
+  if (!object.is_object()) return std::unexpected(typeMismatch(key, "a member of an object"));
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return std::optional<Record>();
+  auto read = Record::fromJson(*found);
+  if (!read) return std::unexpected(read.error());
+  return std::optional<Record>(std::move(*read));
+}
+
+// Every record is read the same way: one `take` per member, in the order of
+// its JSON form, chained with && so that reading stops at the first member
+// that fails and keeps its error:
 //   std::optional<Error> error;
 //   take(boolMember(v, "a"), record.a, error) && take(integerMember(v, "b"), record.b, error);
+//   if (error) return std::unexpected(*error);
 template <typename T, typename Field>
 bool take(Expected<T>&& read, Field& field, std::optional<Error>& error) {
   if (!read) {
