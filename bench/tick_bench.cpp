@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,8 +163,50 @@ void tick(benchmark::State& state, const char* program) {
 void BM_TickAgent(benchmark::State& state) { tick(state, QUILLON_BENCH_AGENT); }
 void BM_TickFloor(benchmark::State& state) { tick(state, QUILLON_BENCH_FLOOR); }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The agent and the floor in turns, each iteration one run of each, so that
+// both meet the same load on a shared machine. The counters are the medians
+// of each one's wall time, their ratio (the goal: at most 1.2) and each
+// one's peak resident size (the agent's goal: under 10 MB).
+void BM_TickAgentAgainstFloor(benchmark::State& state) {
+  const Sandbox sandbox;
+  std::vector<double> agentMs;
+  std::vector<double> floorMs;
+  long agentRssKb = 0;
+  long floorRssKb = 0;
+  for (auto _ : state) {
+    for (const bool agent : {false, true}) {
+      sandbox.reset();
+      const auto start = std::chrono::steady_clock::now();
+      const Run run = runProgram(agent ? QUILLON_BENCH_AGENT : QUILLON_BENCH_FLOOR, sandbox);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (!run.exitedCleanly || run.out != kReport) {
+        state.SkipWithError(("not the scenario's tick; report: " + run.out).c_str());
+        return;
+      }
+      (agent ? agentMs : floorMs).push_back(ms);
+      long& peak = agent ? agentRssKb : floorRssKb;
+      peak = std::max(peak, run.maxRssKb);
+    }
+  }
+  const double agentMedian = median(agentMs);
+  const double floorMedian = median(floorMs);
+  state.counters["agent_median_ms"] = agentMedian;
+  state.counters["floor_median_ms"] = floorMedian;
+  state.counters["agent_over_floor"] = floorMedian > 0 ? agentMedian / floorMedian : 0;
+  state.counters["agent_peak_rss_kB"] = static_cast<double>(agentRssKb);
+  state.counters["floor_peak_rss_kB"] = static_cast<double>(floorRssKb);
+}
+
 BENCHMARK(BM_TickAgent)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickAgentAgainstFloor)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace quillon
