@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 // The login manager answers at once or not at all (a machine or container
 // without one); a hung bus must not hold the tick.
 constexpr ChildTimeLimit loginctlLimit{3s, 1s};
+// Its answer is two short lines.
+constexpr std::size_t loginctlOutputLimit = 64 * 1024;
 
 std::int64_t bytes(unsigned long long blocks, unsigned long long blockSize) {
   unsigned long long result = 0;
@@ -57,7 +59,7 @@ std::optional<double> idleNanoseconds() {
   // "auto" is the caller's own session, or else the user's graphical one.
   const auto outcome =
       runChild("/usr/bin/loginctl", {"show-session", "auto", "--property=IdleHint", "--property=IdleSinceHint"},
-               loginctlLimit);
+               loginctlLimit, loginctlOutputLimit);
   if (!outcome || outcome->status != 0) return std::nullopt;
   return sessionIdleNanoseconds(outcome->standardOutput, Instant::now());
 }

@@ -22,8 +22,8 @@ std::string failureMessage(const std::string& path, const ChildOutcome& outcome)
 }  // namespace
 
 Expected<std::string> run(const std::string& path, const std::vector<std::string>& arguments,
-                          ChildTimeLimit limit) {
-  auto outcome = runChild(path, arguments, limit);
+                          ChildTimeLimit limit, std::size_t outputLimit) {
+  auto outcome = runChild(path, arguments, limit, outputLimit);
   if (!outcome) return std::unexpected(outcome.error());
   if (outcome->status != 0) return failure(TimeMachineError{failureMessage(path, *outcome)});
   return std::move(outcome->standardOutput);

@@ -14,10 +14,12 @@ namespace quillon {
 // platform reports it. Any other status (a signal's number when a signal
 // ended it) fails with a TimeMachineError: the child's standard error, or
 // its standard output when standard error is empty, decoded and trimmed; or,
-// when that leaves nothing, "<file name> exited with <status>". The limit
-// is the build's unless given (QUILLON_TOOL_TERMINATE_MS and
-// QUILLON_TOOL_KILL_MS in the top CMakeLists.txt).
+// when that leaves nothing, "<file name> exited with <status>". The limits
+// are the build's unless given (QUILLON_TOOL_TERMINATE_MS,
+// QUILLON_TOOL_KILL_MS and QUILLON_TOOL_OUTPUT_BYTES in the top
+// CMakeLists.txt); a stream past the output limit fails the call.
 Expected<std::string> run(const std::string& path, const std::vector<std::string>& arguments,
-                          ChildTimeLimit limit = BuildLocations::toolTimeLimit);
+                          ChildTimeLimit limit = BuildLocations::toolTimeLimit,
+                          std::size_t outputLimit = BuildLocations::toolOutputLimit);
 
 }  // namespace quillon

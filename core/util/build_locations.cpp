@@ -4,8 +4,9 @@
 #include "util/build_locations.h"
 
 #if !defined(QUILLON_TMUTIL_PATH) || !defined(QUILLON_TM_PREFERENCES_PATH) || !defined(QUILLON_POWER_SUPPLY_DIR) || \
-    !defined(QUILLON_TOOL_TERMINATE_MS) || !defined(QUILLON_TOOL_KILL_MS) || !defined(QUILLON_LAUNCHCTL_PATH)
-#error "the build must define QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR, QUILLON_TOOL_TERMINATE_MS, QUILLON_TOOL_KILL_MS and QUILLON_LAUNCHCTL_PATH"
+    !defined(QUILLON_TOOL_TERMINATE_MS) || !defined(QUILLON_TOOL_KILL_MS) || !defined(QUILLON_TOOL_OUTPUT_BYTES) || \
+    !defined(QUILLON_LAUNCHCTL_PATH)
+#error "the build must define QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR, QUILLON_TOOL_TERMINATE_MS, QUILLON_TOOL_KILL_MS, QUILLON_TOOL_OUTPUT_BYTES and QUILLON_LAUNCHCTL_PATH"
 #endif
 
 namespace quillon::BuildLocations {
@@ -16,5 +17,6 @@ const char* const powerSupplyFolder = QUILLON_POWER_SUPPLY_DIR;
 const char* const launchctlPath = QUILLON_LAUNCHCTL_PATH;
 const ChildTimeLimit toolTimeLimit{std::chrono::milliseconds(QUILLON_TOOL_TERMINATE_MS),
                                    std::chrono::milliseconds(QUILLON_TOOL_KILL_MS)};
+const std::size_t toolOutputLimit = QUILLON_TOOL_OUTPUT_BYTES;
 
 }  // namespace quillon::BuildLocations

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "util/child_process.h"
 
 namespace quillon::BuildLocations {
@@ -17,5 +19,8 @@ extern const char* const timeMachinePreferencesPath;
 extern const char* const powerSupplyFolder;
 extern const char* const launchctlPath;  // loads and removes the per-user install
 extern const ChildTimeLimit toolTimeLimit;
+// The most the tool may write on each of its two streams (16 MiB in
+// production); more fails the call.
+extern const std::size_t toolOutputLimit;
 
 }  // namespace quillon::BuildLocations

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 #include "util/file_descriptor.h"
 
@@ -70,70 +71,102 @@ int decodeWaitStatus(int raw) {
   return WEXITSTATUS(raw);
 }
 
-// A launched child that has not been reaped yet. Until it is reaped its
-// process id cannot be reused, so signalling it is always safe, even after
-// it has exited.
+// A launched child until it is reaped. Its process id cannot be reused
+// before that, so signalling it is safe even after it has exited, with one
+// exception: a process that ignores SIGCHLD has its children reaped by the
+// kernel, and waitpid then fails with ECHILD. Such a child counts as gone,
+// with its status lost, and is never signalled again; where the system
+// offers a process descriptor, signals go through it, so they cannot reach
+// another process that took over the id in between.
 class RunningChild {
  public:
-  explicit RunningChild(pid_t pid) : pid_(pid) {}
+  explicit RunningChild(pid_t pid) : pid_(pid), handle_(processHandle(pid)) {}
   RunningChild(const RunningChild&) = delete;
   RunningChild& operator=(const RunningChild&) = delete;
   ~RunningChild() {
-    if (!status_) {
-      ::kill(pid_, SIGKILL);
+    if (!ended_) {
+      signal(SIGKILL);
       waitForExit();
     }
   }
 
+  // Readable once the child has exited; closed where the system has none.
+  const FileDescriptor& exitNotice() const { return handle_; }
+
   void signal(int number) const {
-    if (!status_) ::kill(pid_, number);
+    if (ended_) return;
+#ifdef SYS_pidfd_send_signal
+    if (handle_.isOpen()) {
+      ::syscall(SYS_pidfd_send_signal, handle_.get(), number, nullptr, 0);
+      return;
+    }
+#endif
+    ::kill(pid_, number);
   }
 
   bool hasExited() {
-    if (status_) return true;
-    int raw = 0;
-    if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = decodeWaitStatus(raw);
-    return status_.has_value();
+    if (!ended_) look(WNOHANG);
+    return ended_;
   }
 
-  int waitForExit() {
-    while (!status_) {
-      int raw = 0;
-      const pid_t result = ::waitpid(pid_, &raw, 0);
-      if (result == pid_) {
-        status_ = decodeWaitStatus(raw);
-      } else if (result < 0 && errno != EINTR) {
-        status_ = -1;  // not our child any more (SIGCHLD ignored by the host)
-      }
-    }
-    return *status_;
+  void waitForExit() {
+    while (!ended_) look(0);
   }
+
+  // The exit status, or the number of the signal that ended it; absent when
+  // the kernel reaped the child and its status is lost.
+  std::optional<int> status() const { return status_; }
 
  private:
+  // A descriptor of the child where the system has them (Linux 5.3).
+  static FileDescriptor processHandle([[maybe_unused]] pid_t pid) {
+#ifdef SYS_pidfd_open
+    return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+    return FileDescriptor();
+#endif
+  }
+
+  void look(int options) {
+    int raw = 0;
+    const pid_t result = ::waitpid(pid_, &raw, options);
+    if (result == pid_) {
+      status_ = decodeWaitStatus(raw);
+      ended_ = true;
+    } else if (result < 0 && errno != EINTR) {
+      ended_ = true;  // ECHILD: reaped by the kernel, gone
+    }
+  }
+
   pid_t pid_;
+  FileDescriptor handle_;
+  bool ended_ = false;
   std::optional<int> status_;
 };
 
 // Appends what is available on `fd` to `into`; closes it at end of stream.
-void drain(FileDescriptor& fd, std::string& into) {
+// Returns false, and closes it too, once `into` would grow past `limit`:
+// what is beyond it is never kept.
+bool drain(FileDescriptor& fd, std::string& into, std::size_t limit) {
   std::array<char, 65536> buffer;
   const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
   if (count > 0) {
-    into.append(buffer.data(), static_cast<std::size_t>(count));
+    const auto size = static_cast<std::size_t>(count);
+    if (size > limit - std::min(limit, into.size())) {
+      fd.close();
+      return false;
+    }
+    into.append(buffer.data(), size);
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     fd.close();
   }
+  return true;
 }
 
-// A descriptor that turns readable once the child has exited, so that its
-// end can be awaited in a poll instead of being looked for at intervals.
-// Empty where the system has none (other platforms, kernels before 5.3).
-FileDescriptor exitNotice([[maybe_unused]] pid_t pid) {
-#ifdef SYS_pidfd_open
-  return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-#else
-  return FileDescriptor();
-#endif
+std::string byteCount(std::size_t bytes) {
+  constexpr std::size_t kMebibyte = 1024 * 1024;
+  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 int millisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
@@ -144,7 +177,7 @@ int millisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
 }  // namespace
 
 Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::string>& arguments,
-                                ChildTimeLimit limit) {
+                                ChildTimeLimit limit, std::size_t outputLimit) {
   auto output = openPipe();
   if (!output) return std::unexpected(output.error());
   auto errors = openPipe();
@@ -176,7 +209,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   if (launched != 0) return failure("Couldn't launch " + path + ": " + systemMessage(launched));
   const auto start = Clock::now();
   RunningChild child(pid);
-  const FileDescriptor exited = exitNotice(pid);
+  const FileDescriptor& exited = child.exitNotice();
   output->writeEnd.close();
   errors->writeEnd.close();
 
@@ -189,11 +222,14 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   //
   // Example with 120 s and 5 s: a child that exits after 2 s closes both
   // pipes and the call returns at once; one that sleeps past 120 s gets
-  // SIGTERM and, if it stays, SIGKILL at 125 s.
+  // SIGTERM and, if it stays, SIGKILL at 125 s. A stream that passes the
+  // output limit brings the deadline forward to that moment: what memory
+  // the call takes is bounded as well as how long it takes.
   ChildOutcome outcome;
-  const auto terminateAt = start + limit.terminateAfter;
-  const auto killAt = terminateAt + limit.killAfter;
+  auto terminateAt = start + limit.terminateAfter;
+  auto killAt = terminateAt + limit.killAfter;
   bool terminationSent = false;
+  const char* overflowed = nullptr;  // the stream that passed the limit
   int lookInterval = 1;  // ms; grows to 50 where there is no exit notice
   while (true) {
     const bool reading = output->readEnd.isOpen() || errors->readEnd.isOpen();
@@ -243,16 +279,32 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       break;
     }
     for (nfds_t i = 0; ready > 0 && i < count; ++i) {
-      if (ends[i] != nullptr && watched[i].revents != 0) drain(*ends[i], *sinks[i]);
+      if (ends[i] == nullptr || watched[i].revents == 0) continue;
+      if (!drain(*ends[i], *sinks[i], outputLimit) && overflowed == nullptr) {
+        overflowed = ends[i] == &output->readEnd ? "standard output" : "standard error";
+        if (!terminationSent) {
+          terminateAt = Clock::now();
+          killAt = terminateAt + limit.killAfter;
+        }
+      }
     }
   }
   // What the child wrote just before it ended may still sit in the pipes.
-  for (auto [fd, sink] : {std::pair{&output->readEnd, &outcome.standardOutput},
-                          std::pair{&errors->readEnd, &outcome.standardError}}) {
+  for (auto [fd, sink, name] : {std::tuple{&output->readEnd, &outcome.standardOutput, "standard output"},
+                                std::tuple{&errors->readEnd, &outcome.standardError, "standard error"}}) {
     pollfd watched{fd->get(), POLLIN, 0};
-    while (fd->isOpen() && Clock::now() < killAt && ::poll(&watched, 1, 0) > 0) drain(*fd, *sink);
+    while (fd->isOpen() && Clock::now() < killAt && ::poll(&watched, 1, 0) > 0) {
+      if (!drain(*fd, *sink, outputLimit) && overflowed == nullptr) overflowed = name;
+    }
   }
-  outcome.status = child.waitForExit();
+  child.waitForExit();
+  if (overflowed != nullptr) {
+    return failure("Couldn't read the output of " + path + ": more than " + byteCount(outputLimit) + " on " +
+                   overflowed);
+  }
+  // Without a status there is no telling success from failure.
+  if (!child.status()) return failure("Couldn't learn how " + path + " ended: SIGCHLD is ignored, so its status is lost");
+  outcome.status = *child.status();
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,13 @@ struct ChildOutcome {
 // environment and working directory inherited and standard output and
 // standard error on two separate pipes. Collects both streams whole until
 // the child has closed them or the time limit stopped the reading, and
-// reaps the child. Fails only when the program cannot be launched; the
-// description names the path and the reason. A non-zero status is an
-// outcome, not a failure: what it means is the caller's decision.
+// reaps the child. A non-zero status is an outcome, not a failure: what it
+// means is the caller's decision. Fails, with a description naming the path
+// and the reason, when the program cannot be launched; when either stream
+// passes `outputLimit` bytes (the child is then ended as at the deadline,
+// at once); and when the child's status is lost because this process
+// ignores SIGCHLD (it is then never signalled).
 Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::string>& arguments,
-                                ChildTimeLimit limit);
+                                ChildTimeLimit limit, std::size_t outputLimit);
 
 }  // namespace quillon

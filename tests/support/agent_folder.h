@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -64,8 +65,8 @@ class AgentFolder {
     std::filesystem::create_directories(folder.path() / "home");
   }
 
-  AgentRun run(const std::vector<std::string>& arguments = {}) const {
-    return runProgram(QUILLON_E2E_AGENT, arguments, folder.path(), environment);
+  AgentRun run(const std::vector<std::string>& arguments = {}, const std::function<void()>& inChild = {}) const {
+    return runProgram(QUILLON_E2E_AGENT, arguments, folder.path(), environment, inChild);
   }
   void settings(bool schedule, bool snapshots, int intervalHours = 4) const {
     folder.write("home/.local/share/Quillon/settings.json", settingsJson(schedule, snapshots, intervalHours));

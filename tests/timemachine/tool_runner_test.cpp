@@ -146,5 +146,36 @@ TEST_F(ToolTimeLimitTest, AGrandchildHoldingThePipesDoesNotHoldTheCall) {
   EXPECT_EQ(failed.error().description, "no disk");
 }
 
+// A stream past the output limit ends the call at once, the child as at the
+// deadline, whatever status it ends with: kept whole it would take memory
+// without bound. Up to the limit everything is kept.
+TEST_F(ToolRunnerTest, AStreamPastTheOutputLimitFailsTheCall) {
+  constexpr std::size_t kLimit = 100000;
+  const auto exactly = run(tool("head -c 100000 /dev/zero | tr '\\0' o; head -c 100000 /dev/zero >&2"), {},
+                           shortLimit, kLimit);
+  ASSERT_TRUE(exactly.has_value()) << exactly.error().description;
+  EXPECT_EQ(*exactly, std::string(kLimit, 'o'));
+
+  const auto path = folder.path() / "tool";
+  const struct {
+    const char* name;
+    const char* body;
+    std::string stream;
+  } cases[] = {
+      {"one byte too many, then a clean exit", "head -c 100001 /dev/zero; exit 0", "standard output"},
+      {"an endless stream", "exec cat /dev/zero", "standard output"},
+      {"an endless stream on standard error", "exec cat /dev/zero >&2", "standard error"},
+      {"a writer that ignores SIGTERM", "trap '' TERM PIPE; while :; do head -c 65536 /dev/zero; done",
+       "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto output = run(tool(c.body), {}, {10s, 300ms}, kLimit);
+    ASSERT_FALSE(output.has_value());
+    EXPECT_EQ(output.error().description,
+              "Couldn't read the output of " + path.string() + ": more than 100000 bytes on " + c.stream);
+  }
+}
+
 }  // namespace
 }  // namespace quillon
