@@ -86,8 +86,11 @@ std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
 }  // namespace
 
 std::optional<Instant> Agent::reference(const AgentState& state,
-                                        const std::optional<TimeMachinePreferences>& preferences) {
-  return later(preferences ? preferences->lastBackup : std::nullopt, state.lastAttempt);
+                                        const std::optional<TimeMachinePreferences>& preferences, Instant now) {
+  const auto past = [now](std::optional<Instant> instant) {
+    return instant && *instant <= now ? instant : std::nullopt;
+  };
+  return later(past(preferences ? preferences->lastBackup : std::nullopt), past(state.lastAttempt));
 }
 
 std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& outside) {
@@ -107,7 +110,7 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
   const auto destinations = outside.destinations();
   auto preferences = outside.preferences();
   const auto referenceInstant =
-      reference(loaded, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt);
+      reference(loaded, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt, now);
   const BackupDecision decision =
       decideProbing(settings.schedule, referenceInstant, now, status && status->running,
                     destinations && anyReady(*destinations), calendar, outside);

@@ -18,7 +18,12 @@ namespace quillon::Agent {
 std::string tick(Instant now, const Store& store, bool dryRun, Outside& outside = Outside::system());
 
 // The instant the schedule counts from: the later of Time Machine's last
-// backup and the agent's last attempt; absent when neither is known.
-std::optional<Instant> reference(const AgentState& state, const std::optional<TimeMachinePreferences>& preferences);
+// backup and the agent's last attempt; absent when neither is known. Each
+// counts only when it is not later than `now`: one in the future (a clock
+// once set ahead, a restored virtual machine, a backup disk from a machine
+// with a wrong clock) would hold the schedule back until then, so it is
+// taken as absent, and the backup this allows starts a real attempt.
+std::optional<Instant> reference(const AgentState& state, const std::optional<TimeMachinePreferences>& preferences,
+                                 Instant now);
 
 }  // namespace quillon::Agent

@@ -227,9 +227,56 @@ TEST_F(Tick, CountsFromTheLaterOfTheLastAttemptAndTimeMachinesLastBackup) {
   outside.preferencesResult = preferences;
   EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
 
-  EXPECT_EQ(Agent::reference(AgentState(), std::nullopt), std::nullopt);
-  EXPECT_EQ(Agent::reference(state, std::nullopt), state.lastAttempt);
-  EXPECT_EQ(Agent::reference(AgentState(), preferences), preferences.lastBackup);
+  EXPECT_EQ(Agent::reference(AgentState(), std::nullopt, now), std::nullopt);
+  EXPECT_EQ(Agent::reference(state, std::nullopt, now), state.lastAttempt);
+  EXPECT_EQ(Agent::reference(AgentState(), preferences, now), preferences.lastBackup);
+}
+
+// A clock once set ahead leaves instants in the future behind it. Counting
+// from one of them used to hold every backup back until that instant plus
+// the interval, years perhaps, without a word.
+TEST_F(Tick, AnInstantInTheFutureDoesNotCountAndTheAttemptItAllowsDoes) {
+  settings(true, false);
+  const Instant past = at("2026-12-16T13:30:00-05:00");
+  const Instant future = at("2031-06-01T08:00:00-04:00");
+  const struct {
+    const char* name;
+    std::optional<Instant> lastAttempt;
+    std::optional<Instant> lastBackup;
+    std::optional<Instant> reference;
+  } cases[] = {
+      {"a future attempt alone", future, std::nullopt, std::nullopt},
+      {"a future Time Machine date alone", std::nullopt, future, std::nullopt},
+      {"a future attempt beside a past Time Machine date", future, past, past},
+      {"a future Time Machine date beside a past attempt", past, future, past},
+      {"both in the future", future, future + 60, std::nullopt},
+      {"both now", now, now, now},
+      {"one second ahead", now + 1, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    now = at("2026-12-16T15:00:00-05:00");
+    AgentState state;
+    state.lastAttempt = c.lastAttempt;
+    std::optional<TimeMachinePreferences> preferences;
+    if (c.lastBackup) preferences.emplace().lastBackup = c.lastBackup;
+    EXPECT_EQ(Agent::reference(state, preferences, now), c.reference);
+    EXPECT_EQ(Agent::reference(state, preferences, future + 60), later(c.lastAttempt, c.lastBackup));
+
+    if (c.reference) continue;
+    // No reference: the due backup starts and its attempt counts from now
+    // on, while the future instant stays where it was.
+    store.save(state);
+    if (preferences) {
+      outside.preferencesResult = *preferences;
+    } else {
+      outside.preferencesResult = std::unexpected(Error{"No preferences file"});
+    }
+    EXPECT_EQ(tick(), "Started a backup");
+    EXPECT_EQ(store.loadState().lastAttempt, now);
+    now = now + 3600;
+    EXPECT_EQ(tick(), "Next backup 12/16/26, 7:00\u202FPM");
+  }
 }
 
 TEST_F(Tick, AScheduleWithoutTimesHasNoNextBackupButIsStillChecked) {
