@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/user_locale.h"
+
 namespace quillon {
 
 namespace {
@@ -104,6 +106,15 @@ Expected<Calendar> Calendar::make(const Region& region) {
   calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
   calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
   return Calendar(std::make_unique<Impl>(Impl{std::move(calendar), nullptr}));
+}
+
+Region Region::current() {
+  return Region{
+      .locale = userLocale(LocaleCategory::time),
+      .timeZone = {},
+      .numberLocale = userLocale(LocaleCategory::numeric),
+      .hourClock = userHourClock(),
+  };
 }
 
 Calendar Calendar::current() {

@@ -10,15 +10,25 @@
 
 namespace quillon {
 
-// Where calendar reckoning and rendering happen: a locale identifier
-// ("en_US", "de_DE") and an IANA time zone ("Europe/Berlin"). An empty field
-// means the process default: ICU's default locale (from LC_ALL, LC_MESSAGES
-// or LANG) and the system time zone (TZ, else /etc/localtime).
+// Which clock times of day are shown in: the locale's own, or one that the
+// user has chosen over it.
+enum class HourClock { locale, twelveHour, twentyFourHour };
+
+// Where calendar reckoning and rendering happen: the locale identifier of
+// dates, times and the calendar ("en_US", "de_DE"), an IANA time zone
+// ("Europe/Berlin"), the locale of numbers, and the user's clock. Dates and
+// numbers can follow different locales (LC_TIME and LC_NUMERIC). An empty
+// `locale` means ICU's default locale, an empty `numberLocale` the same as
+// `locale`, an empty `timeZone` the system's (TZ, else /etc/localtime).
 struct Region {
   std::string locale;
   std::string timeZone;
+  std::string numberLocale{};
+  HourClock hourClock = HourClock::locale;
 
-  static Region current() { return {}; }
+  // The user's own: the locales and clock of core/util/user_locale.h, in the
+  // system time zone.
+  static Region current();
   bool operator==(const Region&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "util/calendar.h"
 #include "util/instant.h"
@@ -8,10 +9,17 @@
 namespace quillon {
 
 // Renderings for people, in a region's locale and time zone (the user's by
-// default). ICU's short styles are the ones the platform shows: "3:14 PM"
-// in en_US, "15:14" in de_DE.
+// default), on the region's clock. ICU's short styles are the ones the
+// platform shows: "3:14 PM" in en_US, "15:14" in de_DE.
 std::string shortTime(Instant at, const Region& region = Region::current());
 // Short numeric date and short time: "12/16/26, 3:14 PM" in en_US.
 std::string shortDateTime(Instant at, const Region& region = Region::current());
+
+// The ICU date pattern `pattern` on `clock`. For 24 hours: hours 0-23 and no
+// day period ("h:mm a" gives "H:mm"). For 12 hours: the hour field and day
+// period of `twelveHourTime`, the locale's own 12-hour time of day, placed
+// as there ("HH:mm" with "h:mm a" gives "h:mm a"; with "aK:mm", "aK:mm").
+// The locale's clock, or a pattern without hours, leaves it as it is.
+std::string patternOnClock(std::string_view pattern, HourClock clock, std::string_view twelveHourTime);
 
 }  // namespace quillon

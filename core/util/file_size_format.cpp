@@ -46,7 +46,8 @@ double rounded(double value, int fractionDigits) {
 
 std::string fileSizeText(std::int64_t bytes, const Region& region) {
   if (bytes == 0) return "Zero KB";
-  const icu::Locale locale = region.locale.empty() ? icu::Locale::getDefault() : icu::Locale(region.locale.c_str());
+  const std::string& name = region.numberLocale.empty() ? region.locale : region.numberLocale;
+  const icu::Locale locale = name.empty() ? icu::Locale::getDefault() : icu::Locale(name.c_str());
   const double magnitude = std::fabs(static_cast<double>(bytes));
   const char* sign = bytes < 0 ? "-" : "";
   if (magnitude == 1) return std::string(sign) + "1 byte";
