@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "util/error.h"
@@ -27,6 +29,15 @@ class ServiceManager {
   virtual Expected<void> registerService() = 0;
   virtual Expected<void> unregisterService() = 0;
 };
+
+// The service manager's status number as it comes, known or not.
+ServiceStatus serviceStatusFrom(long raw);
+
+// The error of a failed register or unregister request: the service
+// manager's own description, unchanged; one saying which request failed
+// when it gave none.
+Error requestError(const std::optional<std::string>& description, std::string_view request,
+                   std::string_view plistName);
 
 // The launch agent described by the property list `plistName`, as seen by
 // this system's service manager. Where the system has none, a stand-in that

@@ -16,6 +16,16 @@ std::optional<std::string> providingPowerSourceType();
 // Nanoseconds since the user's last input.
 std::optional<double> idleNanoseconds();
 
+// What the HID system answered when asked for the idle time: no service, no
+// property, a property that is not a whole number of nanoseconds, or one.
+struct IdleAnswer {
+  enum class Kind { noService, noProperty, notANumber, nanoseconds };
+  Kind kind = Kind::noService;
+  std::int64_t nanoseconds = 0;
+};
+// The idle time that answer gives; absent for every answer but a number.
+std::optional<double> idleNanosecondsFrom(const IdleAnswer& answer);
+
 // The capacity figures of the volume that holds "/", each possibly missing.
 struct VolumeFigures {
   std::optional<std::string> name;

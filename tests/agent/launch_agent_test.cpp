@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "util/executable_path.h"
+#include "util/property_list.h"
 
 namespace quillon {
 namespace {
@@ -172,6 +173,40 @@ TEST(LaunchAgentPropertyList, IsShippedUnderTheNameTheServiceManagerIsAskedFor) 
   // The label is the file's name without its extension, as launchd expects.
   EXPECT_NE(text.str().find("<key>Label</key>\n\t<string>app.quillon.agent</string>"), std::string::npos);
   EXPECT_NE(text.str().find("<string>@CMAKE_INSTALL_FULL_BINDIR@/quillon-agent</string>"), std::string::npos);
+}
+
+PropertyList::Dictionary propertyListIn(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const auto list = parsePropertyList(bytes.str());
+  if (!list || list->as<PropertyList::Dictionary>() == nullptr) {
+    ADD_FAILURE() << path << " is not a property list holding a dictionary";
+    return {};
+  }
+  return *list->as<PropertyList::Dictionary>();
+}
+
+// The companion application's bundle carries its own property list, which
+// names the agent relative to the bundle, as the service manager requires.
+// Apart from how it names the program it must run the agent just as the
+// per-user one does.
+TEST(LaunchAgentPropertyList, InTheBundleNamesTheBundlesAgentAndRunsItAsThePerUserOne) {
+  const std::filesystem::path sources = std::filesystem::path(QUILLON_TEST_DATA_DIR).parent_path().parent_path();
+  auto bundle = propertyListIn(sources / "agent" / "bundle" / std::string(LaunchAgent::plistName));
+  auto perUser = propertyListIn(sources / "agent" / std::string(LaunchAgent::plistName));
+
+  ASSERT_NE(entry(bundle, "BundleProgram"), nullptr);
+  EXPECT_EQ(*entry(bundle, "BundleProgram"), PropertyList(std::string("Contents/MacOS/quillon-agent")));
+  EXPECT_EQ(entry(bundle, "ProgramArguments"), nullptr);
+  ASSERT_NE(entry(perUser, "ProgramArguments"), nullptr);
+  EXPECT_EQ(entry(perUser, "BundleProgram"), nullptr);
+  ASSERT_NE(entry(bundle, "Label"), nullptr);
+  EXPECT_EQ(*entry(bundle, "Label"), PropertyList(std::string("app.quillon.agent")));
+
+  bundle.erase("BundleProgram");
+  perUser.erase("ProgramArguments");
+  EXPECT_EQ(bundle, perUser);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#ifdef __linux__
-
 #include "store/store_paths.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +9,8 @@ namespace quillon {
 namespace {
 
 using testing_support::ScopedEnvironment;
+
+#ifdef __linux__
 
 TEST(UserDataDirectory, FollowsTheXdgRules) {
   const struct {
@@ -46,7 +46,38 @@ TEST(StoreShared, LivesInQuillonOfTheUserDataDirectory) {
   EXPECT_EQ(&Store::shared(), &Store::shared());
 }
 
+#endif
+
+TEST(ExpandingHome, PutsTheHomeFolderForTheLeadingTilde) {
+  const std::filesystem::path home("/Users/ann");
+  const struct {
+    const char* folder;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> expanded;
+  } cases[] = {
+      {"~/Library/Application Support", home, "/Users/ann/Library/Application Support"},
+      {"~", home, "/Users/ann"},
+      {"~/", home, "/Users/ann"},
+      {"~//Library", home, "/Users/ann/Library"},
+      {"/Library/Application Support", home, "/Library/Application Support"},
+      {"/Library/Application Support", std::nullopt, "/Library/Application Support"},
+      {"~/Library/Application Support", std::nullopt, std::nullopt},
+      {"~bob/Library", home, std::nullopt},
+      {"Library/Application Support", home, std::nullopt},
+      {"", home, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(expandingHome(c.folder, c.home), c.expanded);
+  }
+}
+
+#ifdef __APPLE__
+TEST(UserDataDirectory, IsApplicationSupportInTheHomeFolder) {
+  const ScopedEnvironment home("HOME", "/Users/ann");
+  EXPECT_EQ(userDataDirectory(), std::filesystem::path("/Users/ann/Library/Application Support"));
+}
+#endif
+
 }  // namespace
 }  // namespace quillon
-
-#endif

@@ -57,13 +57,42 @@ TEST(SystemState, StartupDiskFollowsTheVolumeFigures) {
   }
 }
 
+TEST(SystemSources, IdleTimeIsKnownOnlyFromANumberOfNanoseconds) {
+  using Kind = SystemSources::IdleAnswer::Kind;
+  const struct {
+    const char* name;
+    SystemSources::IdleAnswer answer;
+    std::optional<double> nanoseconds;
+    double seconds;
+  } cases[] = {
+      {"90 s", {Kind::nanoseconds, 90'000'000'000}, 90e9, 90.0},
+      {"1.5 s", {Kind::nanoseconds, 1'500'000'000}, 1.5e9, 1.5},
+      {"just now", {Kind::nanoseconds, 0}, 0.0, 0.0},
+      {"no HID system service", {Kind::noService, 0}, std::nullopt, 0.0},
+      {"no idle property", {Kind::noProperty, 0}, std::nullopt, 0.0},
+      {"a property of another type", {Kind::notANumber, 0}, std::nullopt, 0.0},
+      // A value that came with an answer of another kind is not used.
+      {"a stray value", {Kind::notANumber, 5'000'000'000}, std::nullopt, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SystemSources::idleNanosecondsFrom(c.answer), c.nanoseconds);
+    EXPECT_EQ(SystemState::idleSecondsFor(SystemSources::idleNanosecondsFrom(c.answer)), c.seconds);
+  }
+}
+
 TEST(SystemState, ProbesOfThisMachineGiveSaneValues) {
   const auto disk = SystemState::startupDisk();
   ASSERT_TRUE(disk.has_value());
   EXPECT_GT(disk->total, 0);
   EXPECT_GE(disk->free, 0);
   EXPECT_LE(disk->free, disk->total);
+#ifdef __linux__
+  // Linux knows no space that it frees on demand.
   EXPECT_EQ(disk->purgeable, 0);
+#else
+  EXPECT_GE(disk->purgeable, 0);
+#endif
   EXPECT_FALSE(disk->name.empty());
   EXPECT_GE(SystemState::idleSeconds(), 0.0);
 }
