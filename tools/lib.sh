@@ -5,6 +5,9 @@ QUILLON_PACKAGES=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
 # libFuzzer needs clang; Debian 12's clang 16 is the first that compiles
 # the C++23 library with libstdc++ 12.
 QUILLON_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
+# The test command compiles the macOS sources with clang 16 against the
+# declarations in tests/macos_sdk (tools/check_macos_sources.sh).
+QUILLON_MACOS_CHECK_PACKAGES=(clang-16)
 
 # quillon_install_packages [EXTRA_PACKAGES...]
 quillon_install_packages() {

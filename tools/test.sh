@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages) when it is missing, builds
-# Quillon and runs the whole test suite, then the suite again under
+# Quillon and runs the whole test suite (with a compile check of the macOS
+# sources, tools/check_macos_sources.sh), then the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target
 # briefly.
 #
@@ -29,16 +30,16 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-quillon_install_packages
+quillon_install_packages "${QUILLON_MACOS_CHECK_PACKAGES[@]}"
 build="$root/build/test"
-quillon_configure "$build" -DQUILLON_BUILD_TESTS=ON
+quillon_configure "$build" -DQUILLON_BUILD_TESTS=ON -DQUILLON_CHECK_MACOS_SOURCES=ON
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 if $sanitize; then
   echo "== The suite under AddressSanitizer and UndefinedBehaviorSanitizer"
   sanitized="$root/build/sanitize"
-  quillon_configure "$sanitized" -DQUILLON_BUILD_TESTS=ON -DQUILLON_SANITIZE=ON
+  quillon_configure "$sanitized" -DQUILLON_BUILD_TESTS=ON -DQUILLON_SANITIZE=ON -DQUILLON_CHECK_MACOS_SOURCES=OFF
   cmake --build "$sanitized" --parallel "$(nproc)"
   ctest --test-dir "$sanitized" --output-on-failure --parallel "$(nproc)"
 fi
