@@ -30,6 +30,38 @@ constexpr int kMaxDepth = static_cast<int>(kMaxPropertyListNesting);
 
 std::optional<PropertyList> convert(plist_t node, int depth);
 
+// A date's seconds since the reference date, or nothing when they fall
+// outside the years 0001 to 9999. The library keeps a date as a double
+// inside, but hands it out as 32-bit seconds and microseconds: past
+// 2069-01-19 and before 1932-12-13 those wrap, and a negative fraction comes
+// out with the wrong sign. Its binary writer writes the double it keeps, so
+// the date is read from the binary form of the node alone. (Dates in XML
+// reach it only in the strict form, checked by hasReadableShape, which it
+// reads to the second.)
+std::optional<double> dateSeconds(plist_t node) {
+  const OwnedPlist alone(plist_copy(node));
+  char* raw = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(alone.get(), &raw, &length);
+  const std::unique_ptr<char, MallocFree> bytes(raw);
+  // "bplist00", then the one object: the date marker and a big-endian double.
+  constexpr uint32_t kMarkerAt = 8;
+  if (bytes == nullptr || length < kMarkerAt + 9 || static_cast<unsigned char>(bytes.get()[kMarkerAt]) != 0x33) {
+    return std::nullopt;
+  }
+  uint64_t bits = 0;
+  for (uint32_t index = kMarkerAt + 1; index < kMarkerAt + 9; ++index) {
+    bits = (bits << 8) | static_cast<unsigned char>(bytes.get()[index]);
+  }
+  double seconds = 0;
+  static_assert(sizeof seconds == sizeof bits);
+  std::memcpy(&seconds, &bits, sizeof seconds);
+  constexpr double kFirst = -63113904000.0;   // 0001-01-01T00:00:00Z
+  constexpr double kEnd = 252423993600.0;     // 10000-01-01T00:00:00Z
+  if (!(seconds >= kFirst && seconds < kEnd)) return std::nullopt;  // NaN too
+  return seconds;
+}
+
 std::optional<PropertyList::Dictionary> convertDictionary(plist_t node, int depth) {
   PropertyList::Dictionary dictionary;
   plist_dict_iter iterator = nullptr;
@@ -101,10 +133,9 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
       return PropertyList(value != 0);
     }
     case PLIST_DATE: {
-      int32_t seconds = 0;
-      int32_t microseconds = 0;
-      plist_get_date_val(node, &seconds, &microseconds);
-      return PropertyList(Instant::fromUnixSeconds(referenceDateUnixSeconds + seconds + microseconds / 1e6));
+      const auto seconds = dateSeconds(node);
+      if (!seconds) return PropertyList(PropertyList::Data{});
+      return PropertyList(Instant::fromUnixSeconds(referenceDateUnixSeconds + *seconds));
     }
     case PLIST_DATA: {
       uint64_t length = 0;

@@ -197,8 +197,34 @@ bool isTag(std::string_view bytes, std::size_t at, std::string_view name) {
   return bytes.substr(at).starts_with(name) && at + name.size() < bytes.size() && isNameEnd(bytes[at + name.size()]);
 }
 
+// A date's text in the one form that property-list writers use,
+// "YYYY-MM-DDTHH:MM:SSZ" in UTC, for a real day of the years 0001 to 9999.
+// The library reads anything else wrongly (it drops fractions and zones,
+// reads other years and junk as some other instant), where the platform
+// refuses the list.
+bool isStrictDate(std::string_view text) {
+  if (text.size() != 20) return false;
+  int fields[6] = {};
+  std::size_t at = 0;
+  for (int field = 0; field < 6; ++field) {
+    const std::size_t digits = field == 0 ? 4 : 2;
+    for (std::size_t i = 0; i < digits; ++i, ++at) {
+      if (text[at] < '0' || text[at] > '9') return false;
+      fields[field] = fields[field] * 10 + (text[at] - '0');
+    }
+    if (text[at++] != "--T::Z"[field]) return false;
+  }
+  const auto [year, month, day, hour, minute, second] = fields;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12) return false;
+  const int daysInMonth = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  return day >= 1 && day <= daysInMonth && hour <= 23 && minute <= 59 && second <= 59;
+}
+
 // The nesting of the XML form, counted from its dict and array tags outside
-// comments, character data, declarations and processing instructions.
+// comments, character data, declarations and processing instructions; and
+// the text of each date tag there, which must be a strict date.
 bool isShallowXml(std::string_view bytes) {
   std::size_t nesting = 0;
   std::size_t at = 0;
@@ -222,9 +248,17 @@ bool isShallowXml(std::string_view bytes) {
       skipPast(">");
     } else {
       const bool opens = isTag(bytes, at + 1, "dict") || isTag(bytes, at + 1, "array");
+      const bool date = isTag(bytes, at + 1, "date");
       skipPast(">");
       const bool closesItself = at >= 2 && bytes[at - 2] == '/';
       if (opens && !closesItself && ++nesting > kMaxPropertyListNesting) return false;
+      if (date) {
+        const std::size_t end = bytes.find('<', at);
+        if (closesItself || end == std::string_view::npos || end + 1 == bytes.size() || bytes[end + 1] != '/' ||
+            !isTag(bytes, end + 2, "date") || !isStrictDate(bytes.substr(at, end - at))) {
+          return false;
+        }
+      }
     }
   }
   return true;

@@ -16,7 +16,10 @@ inline constexpr std::size_t kMaxPropertyListNesting = 512;
 //   parents, which it copies once per reference (a few hundred bytes make
 //   2^40 copies);
 // - both forms: nesting deep enough for its recursive free to overflow the
-//   stack.
+//   stack;
+// - XML: a date in any form but "YYYY-MM-DDTHH:MM:SSZ" for a real day of the
+//   years 0001 to 9999, which it reads as another instant (the platform
+//   refuses such a list).
 // False means the bytes are not a list that the system writes. True says
 // nothing of their form otherwise: the library checks that in full.
 bool hasReadableShape(std::string_view bytes);

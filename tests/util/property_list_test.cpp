@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +213,79 @@ TEST(PropertyList, BinaryContainersThatExpandBeyondTheListOrNestTooDeeplyAreRefu
   const PropertyList pair(PropertyList::Array{PropertyList(true), PropertyList(true)});
   EXPECT_EQ(parsePropertyList(binaryList({arrayOf({1, 1}), arrayOf({2, 2}), "\x09"})),
             PropertyList(PropertyList::Array{pair, pair}));
+}
+
+// A binary property list holding one date, `seconds` after 2001-01-01.
+std::string binaryDate(double seconds) {
+  const auto bits = std::bit_cast<std::uint64_t>(seconds);
+  std::string object = "\x33";
+  for (int shift = 56; shift >= 0; shift -= 8) object += static_cast<char>(bits >> shift);
+  return binaryList({object});
+}
+
+// libplist hands dates out as 32-bit seconds and microseconds: 2069-01-20
+// and 2080 came back as 1901 or so, 1900 likewise, and half a second before
+// 2001 came back half a second after it. Every date that the two forms hold
+// in years 0001 to 9999 is now read to the microsecond; the XML form holds
+// whole seconds only, and any other text makes the list unreadable, as on
+// the platform.
+TEST(PropertyList, DatesAreReadRightInBothFormsOrRefused) {
+  constexpr double kReferenceDate = 978307200;  // 2001-01-01T00:00:00Z
+  const struct {
+    const char* name;
+    double seconds;        // since 2001-01-01, as the binary form holds it
+    const char* xml;       // the XML form's text, or nullptr when it cannot hold the date
+  } readable[] = {
+      {"1900-01-01", -3187296000, "1900-01-01T00:00:00Z"},
+      {"half a second before 2001", -0.5, nullptr},
+      {"a second and a half before 2001", -1.5, nullptr},
+      {"2069-01-20, past 32-bit seconds", 2147558400, "2069-01-20T00:00:00Z"},
+      {"2080-01-01", 2492985600, "2080-01-01T00:00:00Z"},
+      {"the first day of year 1", -63113904000, "0001-01-01T00:00:00Z"},
+      {"the last second of year 9999", 252423993599, "9999-12-31T23:59:59Z"},
+      {"a leap day", -26524800, "2000-02-29T00:00:00Z"},
+  };
+  for (const auto& c : readable) {
+    SCOPED_TRACE(c.name);
+    const PropertyList expected(Instant::fromUnixSeconds(kReferenceDate + c.seconds));
+    const auto binary = parsePropertyList(binaryDate(c.seconds));
+    ASSERT_TRUE(binary.has_value()) << binary.error().description;
+    EXPECT_EQ(*binary, expected);
+    if (c.xml == nullptr) continue;
+    EXPECT_EQ(expected, PropertyList(*parseIso8601(c.xml)));
+    const auto xml = parsePropertyList(plistDocument(std::string("<date>") + c.xml + "</date>"));
+    ASSERT_TRUE(xml.has_value()) << xml.error().description;
+    EXPECT_EQ(*xml, expected);
+  }
+
+  // Beyond what an instant of years 0001 to 9999 can be: not a date.
+  const double beyond[] = {252423993600, -63113904001, 1e300, -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (const double seconds : beyond) {
+    SCOPED_TRACE(seconds);
+    const auto binary = parsePropertyList(binaryDate(seconds));
+    ASSERT_TRUE(binary.has_value()) << binary.error().description;
+    EXPECT_EQ(binary->as<Instant>(), nullptr);
+  }
+
+  const char* const unreadable[] = {
+      "<date>2000-12-31T23:59:59.5Z</date>", "<date>2001-01-01T00:00:00</date>",
+      "<date>2001-01-01T00:00:00+01:00</date>", "<date> 2001-01-01T00:00:00Z</date>",
+      "<date>10000-01-01T00:00:00Z</date>", "<date>-0001-01-01T00:00:00Z</date>",
+      "<date>0000-12-31T00:00:00Z</date>", "<date>2001-02-29T00:00:00Z</date>",
+      "<date>1900-02-29T00:00:00Z</date>", "<date>2001-01-01T24:00:00Z</date>",
+      "<date>2001-01-01T00:00:60Z</date>", "<date>2001-1-01T00:00:00Z</date>",
+      "<date>garbage</date>", "<date></date>", "<date/>", "<array><date>2001-01-01T00:00:00Z</array>",
+      "<dict><key>a</key><date>2069-01-20T00:00:00Z</date><key>b</key><date>2069-01-20</date></dict>",
+  };
+  for (const char* value : unreadable) {
+    SCOPED_TRACE(value);
+    const auto list = parsePropertyList(plistDocument(value));
+    ASSERT_FALSE(list.has_value());
+    EXPECT_EQ(list.error().description, kNotAPropertyList);
+  }
+  // A date tag's text inside a comment or a text is no date.
+  EXPECT_TRUE(parsePropertyList(plistDocument("<!-- <date>junk</date> --><string>&lt;date>junk</string>")));
 }
 
 }  // namespace
