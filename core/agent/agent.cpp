@@ -1,9 +1,8 @@
 #include "agent/agent.h"
 
-#include <limits>
 #include <vector>
 
-#include "schedule/decision.h"
+#include "agent/outlook.h"
 #include "util/date_format.h"
 
 namespace quillon {
@@ -22,13 +21,6 @@ std::optional<std::string> cleanupLine(const QuillonSettings& settings, const st
   const auto summary = result.summary(outside.region());
   if (!summary) return "No snapshots to clean up";
   return dryRun ? "Would run: " + *summary : *summary;
-}
-
-bool anyReady(const std::vector<Destination>& destinations) {
-  for (const Destination& destination : destinations) {
-    if (destination.isReady()) return true;
-  }
-  return false;
 }
 
 // Acts on the decision and returns its report line.
@@ -54,28 +46,6 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   }
   store.log(ActivityEntry::Kind::backup, "Started a scheduled backup");
   return "Started a backup";
-}
-
-// `decide`, with the machine's probes asked only when the decision reaches
-// their checks. Unmeasured, the power source counts as a battery and the idle
-// time as less than any requirement, so the decision stops at the first of
-// the two checks that it reaches and that applies; only then is that probe
-// asked and the decision taken again. A probe has no side effect, so one
-// whose answer cannot change the decision is simply not asked (on Linux the
-// idle probe starts a program of its own).
-BackupDecision decideProbing(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
-                             bool backupRunning, bool destinationReady, const Calendar& calendar, Outside& outside) {
-  Conditions conditions(false, -std::numeric_limits<double>::infinity(), backupRunning, destinationReady);
-  BackupDecision decision = decide(schedule, reference, now, conditions, calendar);
-  if (decision == BackupDecision::wait(WaitReason::onBattery())) {
-    conditions.onPower = outside.isOnPower();
-    decision = decide(schedule, reference, now, conditions, calendar);
-  }
-  if (decision == BackupDecision::wait(WaitReason::inUse())) {
-    conditions.idleSeconds = outside.idleSeconds();
-    decision = decide(schedule, reference, now, conditions, calendar);
-  }
-  return decision;
 }
 
 std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
@@ -107,14 +77,7 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
     lines.push_back(std::move(*line));
   }
 
-  const auto destinations = outside.destinations();
-  auto preferences = outside.preferences();
-  const auto referenceInstant =
-      reference(loaded, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt, now);
-  const BackupDecision decision =
-      decideProbing(settings.schedule, referenceInstant, now, status && status->running,
-                    destinations && anyReady(*destinations), calendar, outside);
-
+  const BackupDecision decision = outlook(settings.schedule, loaded, status, now, calendar, outside).decision;
   lines.push_back(act(decision, now, store, dryRun, outside, state));
   if (!dryRun) {
     state.lastCheck = now;

@@ -26,6 +26,9 @@ class ServiceManager {
   virtual ~ServiceManager() = default;
 
   virtual ServiceStatus status() const = 0;
+  // False for the stand-in of a system without a service manager, whose
+  // notFound means that nothing could ever be found.
+  virtual bool isAvailable() const { return true; }
   virtual Expected<void> registerService() = 0;
   virtual Expected<void> unregisterService() = 0;
 };

@@ -12,6 +12,7 @@ class NoServiceManager final : public ServiceManager {
   explicit NoServiceManager(std::string_view plistName) : plistName_(plistName) {}
 
   ServiceStatus status() const override { return ServiceStatus::notFound; }
+  bool isAvailable() const override { return false; }
 
   Expected<void> registerService() override { return refuse("register"); }
   Expected<void> unregisterService() override { return refuse("unregister"); }

@@ -86,4 +86,16 @@ std::optional<Instant> upcomingRun(const BackupSchedule& schedule, std::optional
   return candidate;
 }
 
+std::vector<Instant> upcomingRuns(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
+                                  const Calendar& calendar, std::size_t count) {
+  std::vector<Instant> runs;
+  std::optional<Instant> run = upcomingRun(schedule, reference, now, calendar);
+  while (run && runs.size() < count) {
+    if (!runs.empty() && *run <= runs.back()) break;
+    runs.push_back(*run);
+    run = upcomingRun(schedule, *run, *run, calendar);
+  }
+  return runs;
+}
+
 }  // namespace quillon

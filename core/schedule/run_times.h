@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "schedule/backup_schedule.h"
 #include "util/calendar.h"
@@ -37,5 +39,12 @@ std::optional<Instant> quietEnd(const BackupSchedule& schedule, Instant after, c
 // and `now`, moved to the end of quiet hours when that falls inside them.
 std::optional<Instant> upcomingRun(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
                                    const Calendar& calendar);
+
+// The next `count` backups as upcomingRun expects them, each later one
+// counted from the one before as if that had started on time. Fewer when the
+// schedule is off or runs out of times, and only the first when an interval
+// below one hour would give the same instant again.
+std::vector<Instant> upcomingRuns(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
+                                  const Calendar& calendar, std::size_t count);
 
 }  // namespace quillon

@@ -9,9 +9,9 @@ namespace quillon {
 
 namespace {
 
-constexpr std::string_view kSettingsFile = "settings.json";
-constexpr std::string_view kStateFile = "state.json";
-constexpr std::string_view kActivityFile = "activity.jsonl";
+constexpr std::string_view kSettingsFile = Store::settingsFileName;
+constexpr std::string_view kStateFile = Store::stateFileName;
+constexpr std::string_view kActivityFile = Store::activityFileName;
 
 void createDirectory(const std::filesystem::path& directory) {
   std::error_code ignored;

@@ -31,6 +31,11 @@ class Store {
 
   const std::filesystem::path& directory() const { return directory_; }
 
+  // The names of the three files in the folder.
+  static constexpr std::string_view settingsFileName = "settings.json";
+  static constexpr std::string_view stateFileName = "state.json";
+  static constexpr std::string_view activityFileName = "activity.jsonl";
+
   // The file's record, or the default when it is missing or invalid; the
   // file is never touched.
   QuillonSettings loadSettings() const;

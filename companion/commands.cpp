@@ -1,0 +1,327 @@
+#include "companion/commands.h"
+
+#include <algorithm>
+
+#include "agent/agent.h"
+#include "agent/launch_agent.h"
+#include "agent/outlook.h"
+#include "companion/render.h"
+#include "schedule/run_times.h"
+#include "snapshots/snapshot_policy.h"
+#include "store/settings_check.h"
+#include "store/settings_edit.h"
+#include "util/date_format.h"
+#include "util/file_size_format.h"
+#include "util/json.h"
+
+namespace quillon::companion {
+
+namespace {
+
+std::filesystem::path settingsPath(const Store& store) { return store.directory() / Store::settingsFileName; }
+
+void printJson(std::ostream& out, const Json& document) { out << encodePretty(document) << "\n"; }
+
+// Instants go out in the store's own date form; one the form cannot hold is
+// left out, as the store leaves it out of its files.
+void putDate(Json& object, const char* name, const std::optional<Instant>& at) {
+  if (!at) return;
+  if (auto value = json::dateValue(*at)) object[name] = std::move(*value);
+}
+
+std::string problemText(const SettingsProblem& problem) {
+  std::string text = problem.where.empty() ? problem.what : problem.where + ": " + problem.what;
+  if (!problem.allowed.empty()) text += " (allowed: " + problem.allowed + ")";
+  return text;
+}
+
+// Why the agent cannot read settings.json, when it exists and cannot be.
+std::optional<std::string> settingsProblem(const Store& store) {
+  if (store.directory().empty()) return std::nullopt;
+  const auto reading = readSettingsFile(settingsPath(store));
+  if (!reading || reading->settings) return std::nullopt;
+  return problemText(reading->problems.front());
+}
+
+std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
+  if (!status) return std::nullopt;
+  return std::move(*status);
+}
+
+std::string decisionName(const BackupDecision& decision) {
+  if (decision.as<BackupDecision::Off>()) return "off";
+  if (decision.as<BackupDecision::NotDue>()) return "notDue";
+  if (decision.as<BackupDecision::Wait>()) return "wait";
+  return "start";
+}
+
+std::string nextText(const Agent::Outlook& outlook, const Region& region) {
+  if (outlook.decision.as<BackupDecision::Off>()) return "none: the schedule is off";
+  if (const auto* wait = outlook.decision.as<BackupDecision::Wait>()) {
+    return "due; " + wait->reason.summary(region);
+  }
+  if (outlook.decision.as<BackupDecision::Start>()) return "due now: the agent starts it at its next start";
+  if (!outlook.upcoming) return "none: no backup times set";
+  return shortDateTime(*outlook.upcoming, region);
+}
+
+std::optional<Instant> referenceNow(const Companion& companion, const AgentState& state) {
+  auto preferences = companion.outside.preferences();
+  return Agent::reference(
+      state, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt,
+      companion.now);
+}
+
+}  // namespace
+
+int status(const Companion& companion, bool json) {
+  const QuillonSettings settings = companion.store.loadSettings();
+  const AgentState state = companion.store.loadState();
+  const auto backupStatus = valueOrNothing(companion.outside.status());
+  const Calendar calendar = companion.outside.calendar();
+  const Agent::Outlook outlook =
+      Agent::outlook(settings.schedule, state, backupStatus, companion.now, calendar, companion.outside);
+  const auto problem = settingsProblem(companion.store);
+  const Region region = companion.outside.region();
+
+  if (json) {
+    Json document = Json::object();
+    document["decision"] = decisionName(outlook.decision);
+    putDate(document, "next", outlook.upcoming);
+    if (const auto* wait = outlook.decision.as<BackupDecision::Wait>()) {
+      if (auto reason = toJson(wait->reason)) document["waiting"] = std::move(*reason);
+    }
+    putDate(document, "lastBackup", outlook.lastBackup);
+    putDate(document, "lastAttempt", state.lastAttempt);
+    putDate(document, "lastCheck", state.lastCheck);
+    putDate(document, "lastCleanup", state.lastCleanup);
+    document["registration"] = registrationName(companion.service);
+    if (problem) document["settingsProblem"] = *problem;
+    printJson(companion.out, document);
+    return 0;
+  }
+  std::ostream& out = companion.out;
+  out << "Backups: " << scheduleLine(settings.schedule, region) << "\n";
+  out << "Next backup: " << nextText(outlook, region) << "\n";
+  out << "Last backup: " << dateText(outlook.lastBackup, region) << "\n";
+  out << "Last attempt: " << dateText(state.lastAttempt, region) << "\n";
+  out << "Last check: " << dateText(state.lastCheck, region) << "\n";
+  out << "Last cleanup: " << dateText(state.lastCleanup, region) << "\n";
+  out << "Snapshots: " << policyLine(settings.snapshots) << "\n";
+  out << "Agent: " << registrationText(companion.service) << "\n";
+  if (problem) {
+    out << "Settings: " << settingsPath(companion.store).string()
+        << " can't be read, so the agent uses the defaults (everything off): " << *problem << "\n";
+  }
+  return 0;
+}
+
+int next(const Companion& companion, std::size_t count, bool json) {
+  const QuillonSettings settings = companion.store.loadSettings();
+  const auto reference = referenceNow(companion, companion.store.loadState());
+  const Calendar calendar = companion.outside.calendar();
+  const auto runs = upcomingRuns(settings.schedule, reference, companion.now, calendar, count);
+  if (json) {
+    Json document = Json::array();
+    for (const Instant run : runs) {
+      if (auto value = json::dateValue(run)) document.push_back(std::move(*value));
+    }
+    printJson(companion.out, document);
+    return 0;
+  }
+  if (runs.empty()) {
+    companion.out << (settings.schedule.isEnabled ? "No backup times set" : "The schedule is off") << "\n";
+    return 0;
+  }
+  const Region region = companion.outside.region();
+  for (const Instant run : runs) companion.out << shortDateTime(run, region) << "\n";
+  return 0;
+}
+
+int log(const Companion& companion, std::size_t limit, bool json) {
+  std::vector<ActivityEntry> entries = companion.store.activity(limit);
+  std::reverse(entries.begin(), entries.end());
+  if (json) {
+    Json document = Json::array();
+    for (const ActivityEntry& entry : entries) {
+      if (auto value = toJson(entry)) document.push_back(std::move(*value));
+    }
+    printJson(companion.out, document);
+    return 0;
+  }
+  if (entries.empty()) companion.out << "The activity log is empty\n";
+  const Region region = companion.outside.region();
+  for (const ActivityEntry& entry : entries) {
+    companion.out << shortDateTime(entry.date, region) << "  " << ActivityEntry::rawValue(entry.kind) << "  "
+                  << entry.message << "\n";
+  }
+  return 0;
+}
+
+int clearLog(const Companion& companion) {
+  companion.store.clearActivity();
+  std::error_code error;
+  if (std::filesystem::exists(companion.store.directory() / Store::activityFileName, error)) {
+    companion.err << "Couldn't clear the activity log " << (companion.store.directory() / Store::activityFileName).string()
+                  << "\n";
+    return 1;
+  }
+  companion.out << "Cleared the activity log\n";
+  return 0;
+}
+
+int check(const Companion& companion) {
+  if (companion.store.directory().empty()) {
+    companion.err << "There is no home folder, so there are no settings to check\n";
+    return 1;
+  }
+  const std::string path = settingsPath(companion.store).string();
+  // A missing file is no mistake: the agent then does nothing, as it should
+  // before anything was chosen.
+  const auto reading = readSettingsFile(path);
+  if (!reading || reading->problems.empty()) return 0;
+  if (!reading->settings) {
+    companion.out << path << ": the agent can't read this file and uses the defaults (everything off)\n";
+  }
+  for (const SettingsProblem& problem : reading->problems) companion.out << path << ": " << problemText(problem) << "\n";
+  return 1;
+}
+
+int settings(const Companion& companion, bool json) {
+  const QuillonSettings current = companion.store.loadSettings();
+  if (json) {
+    printJson(companion.out, toJson(current));
+    return 0;
+  }
+  const Region region = companion.outside.region();
+  std::ostream& out = companion.out;
+  if (const auto problem = settingsProblem(companion.store)) {
+    out << "The defaults, since settings.json can't be read: " << *problem << "\n";
+  }
+  out << "Backups: " << scheduleLine(current.schedule, region) << "\n";
+  out << "Snapshots: " << policyLine(current.snapshots) << "\n";
+  for (const SettingKey& key : settingKeys) out << key.path << "=" << settingText(current, key.path) << "\n";
+  return 0;
+}
+
+int set(const Companion& companion, const std::vector<std::string>& arguments) {
+  std::vector<SettingChange> changes;
+  for (const std::string& argument : arguments) {
+    auto change = settingChange(argument);
+    if (!change) {
+      companion.err << "quillon set: \"" << argument << "\" is not KEY=VALUE\nRun with --help for more information.\n";
+      return 2;
+    }
+    changes.push_back(std::move(*change));
+  }
+  if (companion.store.directory().empty()) {
+    companion.err << "There is no home folder to keep settings in; nothing was changed\n";
+    return 1;
+  }
+  const auto path = settingsPath(companion.store);
+  const auto reading = readSettingsFile(path);
+  if (reading && !reading->settings) {
+    companion.err << path.string() << " can't be read, so nothing was changed (quillon check tells more): "
+                  << problemText(reading->problems.front()) << "\n";
+    return 1;
+  }
+  const auto changed = applyChanges(reading ? *reading->settings : QuillonSettings(), changes);
+  if (!changed) {
+    companion.err << changed.error().description << "\nNothing was changed.\n";
+    return 1;
+  }
+  companion.store.save(*changed);
+  // The store drops a failed write without a word; reading the file back is
+  // the only way to know that the change is there.
+  const auto saved = readSettingsFile(path);
+  if (!saved || saved->settings != *changed) {
+    companion.err << "Couldn't save " << path.string() << "\n";
+    return 1;
+  }
+  for (const SettingChange& change : changes) {
+    companion.out << change.key << "=" << settingText(*changed, change.key) << "\n";
+  }
+  return 0;
+}
+
+int snapshots(const Companion& companion, bool json) {
+  const SnapshotPolicy policy = companion.store.loadSettings().snapshots;
+  const auto listed = companion.outside.snapshots(companion.outside.calendar());
+  if (!listed) {
+    companion.err << "Couldn't list the local snapshots: " << listed.error().description << "\n";
+    return 1;
+  }
+  SnapshotPolicy byCount = policy;
+  byCount.limitsAge = false;
+  SnapshotPolicy byAge = policy;
+  byAge.limitsCount = false;
+  const auto countCondemns = snapshotsToDelete(*listed, byCount, companion.now);
+  const auto ageCondemns = snapshotsToDelete(*listed, byAge, companion.now);
+  const auto reasons = [&](const LocalSnapshot& snapshot) {
+    std::vector<std::string> why;
+    if (std::find(countCondemns.begin(), countCondemns.end(), snapshot) != countCondemns.end()) why.push_back("count");
+    if (std::find(ageCondemns.begin(), ageCondemns.end(), snapshot) != ageCondemns.end()) why.push_back("age");
+    return why;
+  };
+  const std::optional<DiskSpace> disk = companion.outside.startupDisk();
+  const std::int64_t thin = disk ? bytesToThin(disk->free, policy).value_or(0) : 0;
+
+  if (json) {
+    Json document{{"isEnabled", policy.isEnabled}, {"snapshots", Json::array()}};
+    for (const LocalSnapshot& snapshot : *listed) {
+      Json item{{"stamp", snapshot.stamp()}, {"delete", reasons(snapshot)}};
+      putDate(item, "date", snapshot.date());
+      document["snapshots"].push_back(std::move(item));
+    }
+    if (thin > 0) document["thinBytes"] = thin;
+    printJson(companion.out, document);
+    return 0;
+  }
+  const Region region = companion.outside.region();
+  std::ostream& out = companion.out;
+  out << "Snapshot policy: " << policyLine(policy) << "\n";
+  if (listed->empty()) out << "No local snapshots\n";
+  for (const LocalSnapshot& snapshot : *listed) {
+    std::vector<std::string> why;
+    for (const std::string& reason : reasons(snapshot)) {
+      why.push_back(reason == "count" ? "beyond the newest " + std::to_string(policy.maxCount)
+                                      : "older than " + std::to_string(policy.maxAgeHours) + " hours");
+    }
+    std::string verdict = "keep";
+    if (!why.empty()) verdict = "delete: " + why.front() + (why.size() > 1 ? ", " + why.back() : "");
+    out << snapshot.stamp() << "  " << shortDateTime(snapshot.date(), region) << "  "
+        << ageText(companion.now - snapshot.date()) << " old  " << verdict << "\n";
+  }
+  if (policy.keepsFreeSpace) {
+    if (!disk) {
+      out << "Free space on the startup disk: unknown\n";
+    } else {
+      out << "Free space on the startup disk: " << fileSizeText(disk->free, region);
+      if (thin > 0) out << "; would ask macOS to free " << fileSizeText(thin, region);
+      out << "\n";
+    }
+  }
+  out << "Nothing was changed.\n";
+  return 0;
+}
+
+int run(const Companion& companion, bool dryRun) {
+  companion.out << Agent::tick(companion.now, companion.store, dryRun, companion.outside) << "\n";
+  return 0;
+}
+
+int registration(const Companion& companion, bool enabled) {
+  ServiceManager& service = companion.service;
+  // The stand-in's notFound would make sync(false) succeed without a word;
+  // its own refusal says plainly that there is nothing to register with.
+  const auto done = !service.isAvailable() ? (enabled ? service.registerService() : service.unregisterService())
+                                           : LaunchAgent::sync(service, enabled);
+  if (!done) {
+    companion.err << done.error().description << "\n";
+    return 1;
+  }
+  companion.out << "Agent: " << registrationText(service) << "\n";
+  return 0;
+}
+
+}  // namespace quillon::companion

@@ -1,0 +1,114 @@
+#include "companion/render.h"
+
+#include <array>
+
+#include "agent/launch_agent.h"
+#include "util/date_format.h"
+
+namespace quillon::companion {
+
+namespace {
+
+std::string counted(std::int64_t count, const std::string& unit) {
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& last) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? last : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+std::string weekdaysText(const std::set<std::int64_t>& weekdays) {
+  static constexpr std::array<const char*, 7> names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  if (weekdays == std::set<std::int64_t>{1, 2, 3, 4, 5, 6, 7}) return "every day";
+  std::vector<std::string> days;
+  for (const std::int64_t day : weekdays) {
+    days.push_back(day >= 1 && day <= 7 ? names[static_cast<std::size_t>(day - 1)] : std::to_string(day));
+  }
+  if (days.empty()) return "on no day";
+  return "on " + joined(days, ", ");
+}
+
+}  // namespace
+
+std::string timeOfDayText(const TimeOfDay& time, const Region& region) {
+  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59) {
+    const std::string minute = std::to_string(time.minute);
+    return std::to_string(time.hour) + ":" + (minute.size() < 2 ? "0" + minute : minute);
+  }
+  // A time of day on the first day of 1970 in UTC, which has no daylight
+  // saving, renders as the clock shows it in any zone.
+  const Instant at = Instant::fromUnixSeconds(static_cast<double>(time.hour * 3600 + time.minute * 60));
+  return shortTime(at, Region{region.locale, "UTC"});
+}
+
+std::string scheduleLine(const BackupSchedule& schedule, const Region& region) {
+  if (!schedule.isEnabled) return "off";
+  std::string line;
+  if (schedule.mode == BackupSchedule::Mode::interval) {
+    line = schedule.intervalHours == 1 ? "every hour" : "every " + counted(schedule.intervalHours, "hour");
+  } else if (schedule.times.empty()) {
+    line = "at no time of day";
+  } else {
+    std::vector<std::string> times;
+    for (const TimeOfDay& time : schedule.times) times.push_back(timeOfDayText(time, region));
+    line = "at " + joined(times, " and ") + " " + weekdaysText(schedule.weekdays);
+  }
+  if (schedule.requiresPower) line += ", on mains power only";
+  if (schedule.waitsForIdle) line += ", when idle for " + counted(schedule.idleMinutes, "minute");
+  if (schedule.hasQuietHours) {
+    line += ", not between " + timeOfDayText(schedule.quietStart, region) + " and " +
+            timeOfDayText(schedule.quietEnd, region);
+  }
+  return line;
+}
+
+std::string policyLine(const SnapshotPolicy& policy) {
+  std::vector<std::string> limits;
+  if (policy.limitsCount) limits.push_back("keep at most " + counted(policy.maxCount, "snapshot"));
+  if (policy.limitsAge) limits.push_back("none older than " + counted(policy.maxAgeHours, "hour"));
+  if (policy.keepsFreeSpace) limits.push_back("keep " + std::to_string(policy.minFreeGB) + " GB free");
+  const std::string rules = limits.empty() ? "no limits" : joined(limits, ", ");
+  return (policy.isEnabled ? "on: " : "off (when on: ") + rules + (policy.isEnabled ? "" : ")");
+}
+
+std::string dateText(const std::optional<Instant>& at, const Region& region) {
+  return at ? shortDateTime(*at, region) : "never";
+}
+
+std::string ageText(double seconds) {
+  const auto minutes = static_cast<std::int64_t>(seconds / 60);
+  if (minutes < 60) return counted(minutes < 0 ? 0 : minutes, "minute");
+  if (minutes < 48 * 60) return counted(minutes / 60, "hour");
+  return counted(minutes / (24 * 60), "day");
+}
+
+std::string registrationName(const ServiceManager& service) {
+  if (!service.isAvailable()) return "unavailable";
+  switch (service.status()) {
+    case ServiceStatus::notRegistered: return "notRegistered";
+    case ServiceStatus::enabled: return "enabled";
+    case ServiceStatus::requiresApproval: return "requiresApproval";
+    case ServiceStatus::notFound: return "notFound";
+  }
+  return "unknown (" + std::to_string(static_cast<long>(service.status())) + ")";
+}
+
+std::string registrationText(const ServiceManager& service) {
+  if (!service.isAvailable()) return "unavailable: there is no service manager on this system";
+  switch (service.status()) {
+    case ServiceStatus::notRegistered: return "not registered (quillon register starts it)";
+    case ServiceStatus::enabled: return "registered and enabled";
+    case ServiceStatus::requiresApproval:
+      return "registered, waiting for your approval: allow Quillon in System Settings > General > Login Items";
+    case ServiceStatus::notFound:
+      return "not found: the service manager can't find " + std::string(LaunchAgent::plistName);
+  }
+  return "in a state this version doesn't know (" + std::to_string(static_cast<long>(service.status())) + ")";
+}
+
+}  // namespace quillon::companion

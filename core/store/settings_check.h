@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/quillon_settings.h"
+
+namespace quillon {
+
+// Every member of "settings.json" that a person may change, by its path in
+// the file ("schedule.intervalHours"), the form of its value, and what a
+// value may be, in words.
+struct SettingKey {
+  enum class Kind { flag, integer, mode, timeOfDay, times, weekdays };
+  std::string_view path;
+  Kind kind;
+  std::string_view allowed;
+};
+extern const std::array<SettingKey, 18> settingKeys;
+
+// One thing to say about the settings: where (a member path such as
+// "schedule.times[1].hour", or "line 3, column 7" for the file's syntax;
+// empty for the file as a whole), what is wrong, and what is allowed (empty
+// when there is nothing more to say).
+struct SettingsProblem {
+  std::string where;
+  std::string what;
+  std::string allowed;
+
+  bool operator==(const SettingsProblem&) const = default;
+};
+
+// Values that the agent accepts but that are almost always mistakes: a count
+// or age limit below 1 (every snapshot goes), an interval below 1 hour (a
+// backup at every start), weekdays outside 1-7 and times no clock shows
+// (never match), a calendar schedule without times or weekdays (never runs).
+// Limits are checked whether or not their switch is on, since switching it
+// on later would act on them. Empty when there is nothing to say.
+std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings);
+
+// The text of "settings.json" read as the agent reads it, and everything
+// worth saying about it.
+struct SettingsReading {
+  // Absent when the agent cannot read the text and so uses the defaults.
+  std::optional<QuillonSettings> settings;
+  // Why the text cannot be read (its syntax error with line and column, or
+  // each missing, mistyped or invalid member); members the agent ignores; and
+  // checkSettings's problems.
+  std::vector<SettingsProblem> problems;
+};
+SettingsReading readSettings(std::string_view text);
+
+// The file at `path`: absent when there is none; a file that exists but
+// cannot be read is a reading without settings whose one problem says why.
+std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path);
+
+}  // namespace quillon

@@ -1,0 +1,235 @@
+#include "store/settings_edit.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <set>
+
+#include "store/settings_check.h"
+
+namespace quillon {
+
+namespace {
+
+using Kind = SettingKey::Kind;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> items(std::string_view list) {
+  std::vector<std::string_view> result;
+  if (trimmed(list).empty()) return result;
+  for (;;) {
+    const auto comma = list.find(',');
+    result.push_back(trimmed(list.substr(0, comma)));
+    if (comma == std::string_view::npos) return result;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<std::int64_t> integerText(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> flagText(std::string_view text) {
+  if (text == "true") return true;
+  if (text == "false") return false;
+  return std::nullopt;
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "7:05" or "07:05"; the ranges are left to checkSettings, which names them.
+std::optional<TimeOfDay> timeText(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto hour = text.substr(0, colon);
+  const auto minute = text.substr(colon + 1);
+  if (!isDigits(hour) || hour.size() > 2 || !isDigits(minute) || minute.size() != 2) return std::nullopt;
+  return TimeOfDay{*integerText(hour), *integerText(minute)};
+}
+
+std::optional<std::int64_t> weekdayText(std::string_view text) {
+  static constexpr std::array<std::string_view, 7> names = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+  if (const auto number = integerText(text)) return number;
+  if (text.size() != 3) return std::nullopt;
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const auto found = std::find(names.begin(), names.end(), lower);
+  if (found == names.end()) return std::nullopt;
+  return static_cast<std::int64_t>(found - names.begin()) + 1;
+}
+
+template <typename Item, typename Read>
+std::optional<std::vector<Item>> listText(std::string_view text, Read read) {
+  std::vector<Item> result;
+  for (const std::string_view item : items(text)) {
+    auto value = read(item);
+    if (!value) return std::nullopt;
+    result.push_back(*value);
+  }
+  return result;
+}
+
+// The field a key names, as a pointer of the right type; exactly one of
+// them is set.
+struct Field {
+  bool* flag = nullptr;
+  std::int64_t* integer = nullptr;
+  BackupSchedule::Mode* mode = nullptr;
+  TimeOfDay* time = nullptr;
+  std::vector<TimeOfDay>* times = nullptr;
+  std::set<std::int64_t>* weekdays = nullptr;
+};
+
+Field field(QuillonSettings& settings, std::string_view key) {
+  BackupSchedule& s = settings.schedule;
+  SnapshotPolicy& p = settings.snapshots;
+  if (key == "schedule.isEnabled") return {.flag = &s.isEnabled};
+  if (key == "schedule.mode") return {.mode = &s.mode};
+  if (key == "schedule.intervalHours") return {.integer = &s.intervalHours};
+  if (key == "schedule.times") return {.times = &s.times};
+  if (key == "schedule.weekdays") return {.weekdays = &s.weekdays};
+  if (key == "schedule.requiresPower") return {.flag = &s.requiresPower};
+  if (key == "schedule.waitsForIdle") return {.flag = &s.waitsForIdle};
+  if (key == "schedule.idleMinutes") return {.integer = &s.idleMinutes};
+  if (key == "schedule.hasQuietHours") return {.flag = &s.hasQuietHours};
+  if (key == "schedule.quietStart") return {.time = &s.quietStart};
+  if (key == "schedule.quietEnd") return {.time = &s.quietEnd};
+  if (key == "snapshots.isEnabled") return {.flag = &p.isEnabled};
+  if (key == "snapshots.limitsCount") return {.flag = &p.limitsCount};
+  if (key == "snapshots.maxCount") return {.integer = &p.maxCount};
+  if (key == "snapshots.limitsAge") return {.flag = &p.limitsAge};
+  if (key == "snapshots.maxAgeHours") return {.integer = &p.maxAgeHours};
+  if (key == "snapshots.keepsFreeSpace") return {.flag = &p.keepsFreeSpace};
+  if (key == "snapshots.minFreeGB") return {.integer = &p.minFreeGB};
+  return {};
+}
+
+// Stores the typed value in the key's field; false when it does not read.
+bool assign(QuillonSettings& settings, std::string_view key, std::string_view text) {
+  const Field target = field(settings, key);
+  if (target.flag) {
+    const auto value = flagText(text);
+    if (value) *target.flag = *value;
+    return value.has_value();
+  }
+  if (target.integer) {
+    const auto value = integerText(text);
+    if (value) *target.integer = *value;
+    return value.has_value();
+  }
+  if (target.mode) {
+    const auto value = BackupSchedule::modeFromRawValue(text);
+    if (value) *target.mode = *value;
+    return value.has_value();
+  }
+  if (target.time) {
+    const auto value = timeText(text);
+    if (value) *target.time = *value;
+    return value.has_value();
+  }
+  if (target.times) {
+    const auto value = listText<TimeOfDay>(text, timeText);
+    if (value) *target.times = *value;
+    return value.has_value();
+  }
+  if (target.weekdays) {
+    const auto value = listText<std::int64_t>(text, weekdayText);
+    if (value) *target.weekdays = std::set<std::int64_t>(value->begin(), value->end());
+    return value.has_value();
+  }
+  return false;
+}
+
+const SettingKey* keyNamed(std::string_view path) {
+  const auto found =
+      std::find_if(settingKeys.begin(), settingKeys.end(), [&](const SettingKey& key) { return key.path == path; });
+  return found == settingKeys.end() ? nullptr : &*found;
+}
+
+bool isUnder(std::string_view where, std::string_view key) {
+  return where == key || (where.starts_with(key) && (where[key.size()] == '.' || where[key.size()] == '['));
+}
+
+std::string withAllowed(std::string text, std::string_view allowed) {
+  if (!allowed.empty()) text += " (allowed: " + std::string(allowed) + ")";
+  return text;
+}
+
+}  // namespace
+
+std::optional<SettingChange> settingChange(std::string_view argument) {
+  const auto equals = argument.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return SettingChange{std::string(argument.substr(0, equals)), std::string(argument.substr(equals + 1))};
+}
+
+Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vector<SettingChange>& changes) {
+  const std::vector<SettingsProblem> before = checkSettings(settings);
+  std::vector<std::string> refusals;
+  std::set<std::string> seen;
+  std::set<std::string> unread;
+  for (const SettingChange& change : changes) {
+    const std::string given = change.key + "=" + change.value;
+    const SettingKey* key = keyNamed(change.key);
+    if (!key) {
+      refusals.push_back(given + ": there is no setting " + change.key);
+    } else if (!seen.insert(change.key).second) {
+      refusals.push_back(given + ": " + change.key + " is given more than once");
+    } else if (!assign(settings, change.key, change.value)) {
+      unread.insert(change.key);
+      refusals.push_back(withAllowed(given + ": \"" + change.value + "\" doesn't read as a value of " + change.key,
+                                     key->allowed));
+    }
+  }
+  for (const SettingsProblem& problem : checkSettings(settings)) {
+    const auto cause = std::find_if(changes.begin(), changes.end(), [&](const SettingChange& change) {
+      return isUnder(problem.where, change.key);
+    });
+    if (cause != changes.end()) {
+      if (unread.contains(cause->key)) continue;
+      const std::string where = problem.where == cause->key ? "" : problem.where + ": ";
+      refusals.push_back(
+          withAllowed(cause->key + "=" + cause->value + ": " + where + problem.what, problem.allowed));
+    } else if (std::find(before.begin(), before.end(), problem) == before.end()) {
+      refusals.push_back(withAllowed(problem.where + ": " + problem.what, problem.allowed));
+    }
+  }
+  if (refusals.empty()) return settings;
+  std::string description = refusals.front();
+  for (std::size_t i = 1; i < refusals.size(); ++i) description += "\n" + refusals[i];
+  return failure(std::move(description));
+}
+
+std::string settingText(const QuillonSettings& settings, std::string_view key) {
+  QuillonSettings copy = settings;
+  const Field source = field(copy, key);
+  const auto twoDigits = [](std::int64_t number) {
+    const std::string digits = std::to_string(number);
+    return digits.size() < 2 ? "0" + digits : digits;
+  };
+  const auto time = [&](const TimeOfDay& value) { return twoDigits(value.hour) + ":" + twoDigits(value.minute); };
+  std::string text;
+  if (source.flag) text = *source.flag ? "true" : "false";
+  if (source.integer) text = std::to_string(*source.integer);
+  if (source.mode) text = BackupSchedule::rawValue(*source.mode);
+  if (source.time) text = time(*source.time);
+  if (source.times) {
+    for (const TimeOfDay& value : *source.times) text += (text.empty() ? "" : ",") + time(value);
+  }
+  if (source.weekdays) {
+    for (const std::int64_t day : *source.weekdays) text += (text.empty() ? "" : ",") + std::to_string(day);
+  }
+  return text;
+}
+
+}  // namespace quillon
