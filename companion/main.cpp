@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
   auto* settings = app.add_subcommand("settings", "The settings in effect");
   settings->add_flag("--json", json, "As JSON");
   auto* set = app.add_subcommand("set", "Change settings: all of them or, when one is refused, none");
-  set->add_option("changes", changes, "KEY=VALUE")->required();
+  const CLI::Validator keyValue(
+      [](std::string& argument) { return argument.find('=') == std::string::npos ? "expected KEY=VALUE" : ""; },
+      "KEY=VALUE");
+  set->add_option("changes", changes, "KEY=VALUE")->required()->check(keyValue);
   set->footer(keysFooter());
   auto* snapshots = app.add_subcommand("snapshots", "The local snapshots and what the policy would delete now");
   snapshots->add_flag("--json", json, "One JSON object");

@@ -118,8 +118,9 @@ struct SyntaxProbe {
   }
 };
 
-// nlohmann counts the byte at which it stopped from 1; lines and columns
-// count from 1 as editors do, columns in bytes.
+// nlohmann gives the number of bytes read, up to the last byte of the
+// offending token; the location is that byte's, as nlohmann's own messages
+// give it. Lines and columns count from 1 as editors do, columns in bytes.
 SettingsProblem syntaxProblem(std::string_view text) {
   SyntaxProbe probe;
   if (Json::sax_parse(text.begin(), text.end(), &probe, nlohmann::json::input_format_t::json, /*strict=*/true)) {

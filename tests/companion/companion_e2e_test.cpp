@@ -158,5 +158,371 @@ TEST_F(Companion, RunTicksAndADryRunChangesNothing) {
   EXPECT_EQ(state["lastCleanup"], kNow);
 }
 
+// Daily at 02:30 in New York, where 2026-03-08 has no 02:30: the clocks go
+// from 02:00 EST to 03:00 EDT, and the run moves to the first instant after
+// the gap. Every 24 hours is elapsed time, so across the change it shows an
+// hour later on the clock.
+TEST_F(Companion, NextCountsAcrossADaylightSavingChange) {
+  environment["QUILLON_E2E_NOW"] = "2026-03-07T12:00:00Z";
+  writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T07:30:00Z\"}");
+  folder.write("fake/com.apple.TimeMachine.plist", "");
+  ASSERT_EQ(quillon({"set", "schedule.isEnabled=true", "schedule.mode=calendar", "schedule.times=02:30"}).status, 0);
+
+  const auto json = quillon({"next", "--count", "3", "--json"}, kAmerican);
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(parsed(json.out), Json::parse(R"(["2026-03-08T07:00:00Z", "2026-03-09T06:30:00Z", "2026-03-10T06:30:00Z"])"));
+  const auto american = quillon({"next", "--count", "3"}, kAmerican);
+  EXPECT_EQ(american.out, "3/8/26, 3:00\u202FAM\n3/9/26, 2:30\u202FAM\n3/10/26, 2:30\u202FAM\n");
+
+  ASSERT_EQ(quillon({"set", "schedule.mode=interval", "schedule.intervalHours=24"}).status, 0);
+  writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T17:00:00Z\"}");
+  const auto interval = quillon({"next", "--count", "2"}, kAmerican);
+  EXPECT_EQ(interval.out, "3/8/26, 1:00\u202FPM\n3/9/26, 1:00\u202FPM\n");
+  // Berlin changes three weeks later: the same instants, its own clock.
+  const auto german = quillon({"next", "--count", "2"}, kGerman);
+  EXPECT_EQ(german.out, "08.03.26, 18:00\n09.03.26, 18:00\n");
+}
+
+TEST_F(Companion, NextSaysWhenThereIsNothingToCome) {
+  const auto off = quillon({"next"});
+  EXPECT_EQ(off.status, 0);
+  EXPECT_EQ(off.out, "The schedule is off\n");
+  EXPECT_EQ(quillon({"next", "--json"}).out, "[]\n");
+  // A calendar schedule needs times; one without them is only possible by hand.
+  writeStore("settings.json", R"({"schedule":{"isEnabled":true,"mode":"calendar","intervalHours":4,"times":[],
+"weekdays":[1],"requiresPower":false,"waitsForIdle":false,"idleMinutes":10,"hasQuietHours":false,
+"quietStart":{"hour":9,"minute":0},"quietEnd":{"hour":17,"minute":0}},"snapshots":{"isEnabled":false,
+"limitsCount":true,"maxCount":2,"limitsAge":false,"maxAgeHours":12,"keepsFreeSpace":false,"minFreeGB":50}})");
+  EXPECT_EQ(quillon({"next"}).out, "No backup times set\n");
+}
+
+TEST_F(Companion, LogShowsTheLastEntriesOldestFirstAndClears) {
+  writeStore("activity.jsonl",
+             R"({"date":"2026-12-16T08:00:00Z","id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","kind":"cleanup","message":"Deleted 1 local snapshot"}
+{"date":"2026-12-16T09:00:00Z","id":"3F2504E0-4F89-41D3-9A0C-0305E82C3301","kind":"backup","message":"Started a scheduled backup"}
+not an entry
+{"date":"2026-12-16T10:00:00Z","id":"0E984725-C51C-4BF4-9960-E1C80E27ABA0","kind":"error","message":"Couldn't start a backup: busy"}
+)");
+  const auto json = quillon({"log", "--limit", "3", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto lines = AgentFolder::lines(store / "activity.jsonl");
+  // The damaged line counts toward the limit and is skipped.
+  EXPECT_EQ(parsed(json.out), Json::array({parsed(lines[1]), parsed(lines[3])}));
+
+  const struct {
+    Locale locale;
+    std::string expected;
+  } cases[] = {
+      {kAmerican,
+       "12/16/26, 3:00\u202FAM  cleanup  Deleted 1 local snapshot\n"
+       "12/16/26, 4:00\u202FAM  backup  Started a scheduled backup\n"
+       "12/16/26, 5:00\u202FAM  error  Couldn't start a backup: busy\n"},
+      {kGerman,
+       "16.12.26, 09:00  cleanup  Deleted 1 local snapshot\n"
+       "16.12.26, 10:00  backup  Started a scheduled backup\n"
+       "16.12.26, 11:00  error  Couldn't start a backup: busy\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.lang);
+    const auto words = quillon({"log"}, c.locale);
+    EXPECT_EQ(words.status, 0);
+    EXPECT_EQ(words.out, c.expected);
+  }
+
+  const auto cleared = quillon({"log", "--clear"});
+  EXPECT_EQ(cleared.status, 0);
+  EXPECT_EQ(cleared.out, "Cleared the activity log\n");
+  EXPECT_FALSE(std::filesystem::exists(store / "activity.jsonl"));
+  EXPECT_TRUE(std::filesystem::is_directory(store));
+  EXPECT_EQ(quillon({"log"}).out, "The activity log is empty\n");
+  EXPECT_EQ(quillon({"log", "--json"}).out, "[]\n");
+}
+
+// Settings of the agent's end-to-end tests with one member changed at a JSON
+// pointer ("/schedule/intervalHours"), or removed for a null value.
+std::string settingsWith(const std::string& pointer, const Json& value, const std::string& renamed = "") {
+  Json document = Json::parse(testing::settingsJson(true, true));
+  const Json::json_pointer at(pointer);
+  if (!renamed.empty()) document[at.parent_pointer()][renamed] = document[at];
+  if (value.is_null()) {
+    document[at.parent_pointer()].erase(at.back());
+  } else {
+    document[at] = value;
+  }
+  return document.dump();
+}
+
+TEST_F(Companion, CheckSaysWhatIsWrongAndWhere) {
+  const struct {
+    const char* name;
+    std::string settings;
+    std::vector<std::string> lines;  // after the file's path and ": "
+  } cases[] = {
+      {"a syntax error",
+       "{\n  \"schedule\" : {\n    \"isEnabled\" : true\n    \"mode\" : \"interval\"\n",
+       {"the agent can't read this file and uses the defaults (everything off)",
+        "line 4, column 10: syntax error while parsing object - unexpected string literal; expected '}'"}},
+      {"a string for a number", settingsWith("/schedule/intervalHours", "4"),
+       {"the agent can't read this file and uses the defaults (everything off)",
+        "schedule.intervalHours: \"4\" is a string, not a whole number"}},
+      {"a fraction", settingsWith("/snapshots/maxCount", 2.5),
+       {"the agent can't read this file and uses the defaults (everything off)",
+        "snapshots.maxCount: 2.5 is a number, not a whole number"}},
+      {"a misspelled member", settingsWith("/snapshots/maxCount", nullptr, "maxcount"),
+       {"the agent can't read this file and uses the defaults (everything off)",
+        "snapshots.maxCount: missing (allowed: 1 or more)", "snapshots.maxcount: unknown member: the agent ignores it"}},
+      {"an unknown mode", settingsWith("/schedule/mode", "Calendar"),
+       {"the agent can't read this file and uses the defaults (everything off)",
+        "schedule.mode: \"Calendar\" is no mode (allowed: \"interval\" or \"calendar\")"}},
+      {"not an object", "[1]",
+       {"the agent can't read this file and uses the defaults (everything off)", "[1] is an array, not an object"}},
+      {"a count limit of 0", settingsWith("/snapshots/maxCount", 0),
+       {"snapshots.maxCount: a count limit below 1 deletes every local snapshot (allowed: 1 or more)"}},
+      {"an age limit of -1", settingsWith("/snapshots/maxAgeHours", -1),
+       {"snapshots.maxAgeHours: an age limit below 1 hour deletes every local snapshot (allowed: 1 or more)"}},
+      {"an interval of 0", settingsWith("/schedule/intervalHours", 0),
+       {"schedule.intervalHours: an interval below 1 hour starts a backup at every start of the agent (allowed: 1 or "
+        "more)"}},
+      {"weekdays outside 1 to 7", settingsWith("/schedule/weekdays", Json::array({0, 3, 8})),
+       {"schedule.weekdays: 0 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))",
+        "schedule.weekdays: 8 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))"}},
+      {"times no clock shows", settingsWith("/schedule/times", Json::parse(R"([{"hour":24,"minute":60}])")),
+       {"schedule.times[0].hour: 24 is an hour no clock shows: this time never comes (allowed: 0 to 23)",
+        "schedule.times[0].minute: 60 is a minute no clock shows: this time never comes (allowed: 0 to 59)"}},
+      {"a calendar without times",
+       Json::parse(settingsWith("/schedule/mode", "calendar")).dump().replace(
+           Json::parse(settingsWith("/schedule/mode", "calendar")).dump().find("[{\"hour\":12,\"minute\":30}]"),
+           std::string("[{\"hour\":12,\"minute\":30}]").size(), "[]"),
+       {"schedule.times: a calendar schedule without times never backs up (allowed: at least one time)"}},
+  };
+  const std::string path = (store / "settings.json").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeStore("settings.json", c.settings);
+    const auto result = quillon({"check"});
+    EXPECT_EQ(result.status, 1);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += path + ": " + line + "\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(Companion, CheckIsQuietAboutGoodOrMissingSettings) {
+  const std::string path = (store / "settings.json").string();
+  const auto missing = quillon({"check"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out, path + ": no such file; the agent uses the defaults (everything off)\n");
+  settings(true, true);
+  const auto good = quillon({"check"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.out, path + ": no problems\n");
+}
+
+TEST_F(Companion, SetRefusesEveryBadValueAndLeavesTheFileByteForByte) {
+  const struct {
+    std::vector<std::string> changes;
+    std::string refusal;
+  } cases[] = {
+      {{"snapshots.maxCount=0"},
+       "snapshots.maxCount=0: a count limit below 1 deletes every local snapshot (allowed: 1 or more)"},
+      {{"snapshots.maxAgeHours=-1"},
+       "snapshots.maxAgeHours=-1: an age limit below 1 hour deletes every local snapshot (allowed: 1 or more)"},
+      {{"schedule.intervalHours=0"},
+       "schedule.intervalHours=0: an interval below 1 hour starts a backup at every start of the agent (allowed: 1 "
+       "or more)"},
+      {{"schedule.intervalHours=four"},
+       "schedule.intervalHours=four: \"four\" doesn't read as a value of schedule.intervalHours (allowed: 1 or more)"},
+      {{"schedule.intervalHours=99999999999999999999"},
+       "schedule.intervalHours=99999999999999999999: \"99999999999999999999\" doesn't read as a value of "
+       "schedule.intervalHours (allowed: 1 or more)"},
+      {{"schedule.isEnabled=yes"},
+       "schedule.isEnabled=yes: \"yes\" doesn't read as a value of schedule.isEnabled (allowed: true or false)"},
+      {{"schedule.mode=Calendar"},
+       "schedule.mode=Calendar: \"Calendar\" doesn't read as a value of schedule.mode (allowed: interval or "
+       "calendar)"},
+      {{"schedule.times=9"},
+       "schedule.times=9: \"9\" doesn't read as a value of schedule.times (allowed: times of day as HH:MM, separated "
+       "by commas)"},
+      {{"schedule.times=08:00,25:00"},
+       "schedule.times=08:00,25:00: schedule.times[1].hour: 25 is an hour no clock shows: this time never comes "
+       "(allowed: 0 to 23)"},
+      {{"schedule.quietStart=12:60"},
+       "schedule.quietStart=12:60: schedule.quietStart.minute: 60 is a minute no clock shows: quiet hours never "
+       "begin (allowed: 0 to 59)"},
+      {{"schedule.weekdays=Mon,Funday"},
+       "schedule.weekdays=Mon,Funday: \"Mon,Funday\" doesn't read as a value of schedule.weekdays (allowed: 1 "
+       "(Sunday) to 7 (Saturday) or Sun to Sat, separated by commas)"},
+      {{"schedule.weekdays=0"},
+       "schedule.weekdays=0: 0 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))"},
+      {{"schedule.mode=calendar", "schedule.times="},
+       "schedule.times=: a calendar schedule without times never backs up (allowed: at least one time)"},
+      {{"snapshots.maxcount=2"}, "snapshots.maxcount=2: there is no setting snapshots.maxcount"},
+      {{"schedule.isEnabled=true", "schedule.isEnabled=false"},
+       "schedule.isEnabled=false: schedule.isEnabled is given more than once"},
+      {{"schedule.isEnabled=false", "snapshots.minFreeGB=-5"},
+       "snapshots.minFreeGB=-5: a negative amount of free space is never missing (allowed: 0 or more)"},
+  };
+  settings(true, true);
+  const std::string before = read(store / "settings.json");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changes.front());
+    std::vector<std::string> arguments{"set"};
+    arguments.insert(arguments.end(), c.changes.begin(), c.changes.end());
+    const auto result = quillon(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.refusal + "\nNothing was changed.\n");
+    EXPECT_EQ(read(store / "settings.json"), before);
+  }
+}
+
+TEST_F(Companion, SetWritesAllChangesTogetherInTheStoresForm) {
+  settings(true, true);
+  const auto result = quillon({"set", "snapshots.maxCount=5", "schedule.weekdays=sat, Sun,2", "schedule.mode=calendar",
+                               "schedule.times=7:05,18:30", "schedule.quietEnd=06:00"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "snapshots.maxCount=5\nschedule.weekdays=1,2,7\nschedule.mode=calendar\nschedule.times=07:05,18:30\n"
+            "schedule.quietEnd=06:00\n");
+  QuillonSettings expected = *QuillonSettings::fromJson(Json::parse(testing::settingsJson(true, true)));
+  expected.snapshots.maxCount = 5;
+  expected.schedule.weekdays = {1, 2, 7};
+  expected.schedule.mode = BackupSchedule::Mode::calendar;
+  expected.schedule.times = {{7, 5}, {18, 30}};
+  expected.schedule.quietEnd = {6, 0};
+  EXPECT_EQ(storeOf().loadSettings(), expected);
+  // `settings --json` shows the file as the store wrote it.
+  EXPECT_EQ(quillon({"settings", "--json"}).out, read(store / "settings.json") + "\n");
+}
+
+TEST_F(Companion, SetStartsFromTheDefaultsWithoutAFileButNeverReplacesAnUnreadableOne) {
+  const auto fresh = quillon({"set", "snapshots.isEnabled=true"});
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  QuillonSettings expected;
+  expected.snapshots.isEnabled = true;
+  EXPECT_EQ(storeOf().loadSettings(), expected);
+
+  const std::string path = (store / "settings.json").string();
+  for (const std::string& broken : {std::string("{\"schedule\": "), settingsWith("/schedule/isEnabled", "true")}) {
+    SCOPED_TRACE(broken);
+    writeStore("settings.json", broken);
+    const auto result = quillon({"set", "schedule.isEnabled=true"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind(path + " can't be read, so nothing was changed (quillon check tells more): ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(read(store / "settings.json"), broken);
+  }
+}
+
+TEST_F(Companion, UsageErrorsExitWithStatusTwoAndTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"status", "--frob"},
+      {"status", "extra"},
+      {"next", "--count", "0"},
+      {"next", "--count", "many"},
+      {"log", "--limit", "-1"},
+      {"log", "--clear", "--json"},
+      {"set"},
+      {"set", "schedule.isEnabled"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments.back());
+    const auto result = quillon(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Usage: "), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(store));
+}
+
+TEST_F(Companion, HelpAndVersionGoToStandardOutput) {
+  const auto version = quillon({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quillon " QUILLON_PROJECT_VERSION "\n");
+  const auto help = quillon({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("snapshots"), std::string::npos);
+  const auto setHelp = quillon({"set", "--help"});
+  EXPECT_EQ(setHelp.status, 0);
+  EXPECT_NE(setHelp.out.find("schedule.weekdays: 1 (Sunday) to 7 (Saturday) or Sun to Sat"), std::string::npos)
+      << setHelp.out;
+}
+
+TEST_F(Companion, SettingsInWordsShowTheScheduleInEitherLocale) {
+  ASSERT_EQ(quillon({"set", "schedule.isEnabled=true", "schedule.mode=calendar", "schedule.times=09:00,18:30",
+                     "schedule.weekdays=2,4", "schedule.hasQuietHours=true", "schedule.quietStart=22:00",
+                     "schedule.quietEnd=07:00", "schedule.waitsForIdle=true", "schedule.idleMinutes=1"})
+                .status,
+            0);
+  const struct {
+    Locale locale;
+    std::string schedule;
+  } cases[] = {
+      {kAmerican,
+       "Backups: at 9:00\u202FAM and 6:30\u202FPM on Mon, Wed, when idle for 1 minute, not between 10:00\u202FPM and "
+       "7:00\u202FAM\n"},
+      {kGerman, "Backups: at 09:00 and 18:30 on Mon, Wed, when idle for 1 minute, not between 22:00 and 07:00\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.lang);
+    const auto result = quillon({"settings"}, c.locale);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind(c.schedule, 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("\nschedule.times=09:00,18:30\nschedule.weekdays=2,4\n"), std::string::npos);
+  }
+}
+
+// The fake tool lists stamps of 09:00 on the 14th to the 16th, which the
+// reader takes in the process's time zone.
+TEST_F(Companion, SnapshotsShowWhatThePolicyWouldDeleteAndChangeNothing) {
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T20:00:00Z";
+  settings(true, true);
+  ASSERT_EQ(quillon({"set", "snapshots.limitsAge=true", "snapshots.maxAgeHours=24"}).status, 0);
+  const struct {
+    Locale locale;
+    std::string expected;
+  } cases[] = {
+      {kAmerican,
+       "Snapshot policy: on: keep at most 2 snapshots, none older than 24 hours\n"
+       "2026-12-16-090000  12/16/26, 9:00\u202FAM  6 hours old  keep\n"
+       "2026-12-15-090000  12/15/26, 9:00\u202FAM  30 hours old  delete: older than 24 hours\n"
+       "2026-12-14-090000  12/14/26, 9:00\u202FAM  2 days old  delete: beyond the newest 2, older than 24 hours\n"
+       "Nothing was changed.\n"},
+      {kGerman,
+       "Snapshot policy: on: keep at most 2 snapshots, none older than 24 hours\n"
+       "2026-12-16-090000  16.12.26, 09:00  12 hours old  keep\n"
+       "2026-12-15-090000  15.12.26, 09:00  36 hours old  delete: older than 24 hours\n"
+       "2026-12-14-090000  14.12.26, 09:00  2 days old  delete: beyond the newest 2, older than 24 hours\n"
+       "Nothing was changed.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.lang);
+    const auto result = quillon({"snapshots"}, c.locale);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.expected);
+  }
+  const auto json = quillon({"snapshots", "--json"}, kAmerican);
+  ASSERT_EQ(json.status, 0);
+  EXPECT_EQ(parsed(json.out), Json::parse(R"({"isEnabled": true, "snapshots": [
+    {"stamp": "2026-12-16-090000", "date": "2026-12-16T14:00:00Z", "delete": []},
+    {"stamp": "2026-12-15-090000", "date": "2026-12-15T14:00:00Z", "delete": ["age"]},
+    {"stamp": "2026-12-14-090000", "date": "2026-12-14T14:00:00Z", "delete": ["count", "age"]}]})"));
+  for (const std::string& call : calls()) EXPECT_EQ(call, "[listlocalsnapshotdates][/]");
+}
+
+TEST_F(Companion, RegistrationWithoutAServiceManagerFailsWithTheStandInsError) {
+  for (const std::string command : {"register", "unregister"}) {
+    SCOPED_TRACE(command);
+    const auto result = quillon({command});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Couldn't " + command + " app.quillon.agent.plist: there is no service manager on this system\n");
+  }
+}
+
 }  // namespace
 }  // namespace quillon
