@@ -185,5 +185,56 @@ TEST_F(RunTimes, UpcomingRunIsTheLaterOfNextRunAndNowOutsideQuietHours) {
   EXPECT_EQ(upcomingRun(schedule, reference, at("2026-01-05T11:00:00-05:00"), newYork), std::nullopt);
 }
 
+TEST_F(RunTimes, UpcomingRunsCountEachRunFromTheOneBefore) {
+  BackupSchedule every4;
+  every4.isEnabled = true;
+  every4.intervalHours = 4;
+  const Instant now = at("2026-01-05T10:00:00-05:00");
+  // The first is due already, so it is now; the rest follow it by the interval.
+  EXPECT_EQ(upcomingRuns(every4, at("2026-01-05T01:00:00-05:00"), now, newYork, 3),
+            (std::vector<Instant>{now, at("2026-01-05T14:00:00-05:00"), at("2026-01-05T18:00:00-05:00")}));
+
+  // Friday 18:00, then Monday 08:00: the weekend has no slot.
+  EXPECT_EQ(upcomingRuns(weekdaysAtEightAndSix(), at("2026-01-09T08:00:00-05:00"), at("2026-01-09T09:00:00-05:00"),
+                         newYork, 3),
+            (std::vector<Instant>{at("2026-01-09T18:00:00-05:00"), at("2026-01-12T08:00:00-05:00"),
+                                  at("2026-01-12T18:00:00-05:00")}));
+}
+
+TEST_F(RunTimes, UpcomingRunsLeaveQuietHoursAndCrossDaylightSavingChanges) {
+  // Every 6 hours, quiet from 22:00 to 07:00: the run of 23:00 waits until 07:00.
+  BackupSchedule schedule = quiet({22, 0}, {7, 0});
+  schedule.intervalHours = 6;
+  EXPECT_EQ(upcomingRuns(schedule, at("2026-01-05T11:00:00-05:00"), at("2026-01-05T12:00:00-05:00"), newYork, 3),
+            (std::vector<Instant>{at("2026-01-05T17:00:00-05:00"), at("2026-01-06T07:00:00-05:00"),
+                                  at("2026-01-06T13:00:00-05:00")}));
+
+  // Daily at 02:30: on 2026-03-08 New York skips from 02:00 to 03:00.
+  BackupSchedule daily;
+  daily.isEnabled = true;
+  daily.mode = BackupSchedule::Mode::calendar;
+  daily.times = {{2, 30}};
+  EXPECT_EQ(upcomingRuns(daily, at("2026-03-07T02:30:00-05:00"), at("2026-03-07T12:00:00-05:00"), newYork, 3),
+            (std::vector<Instant>{at("2026-03-08T03:00:00-04:00"), at("2026-03-09T02:30:00-04:00"),
+                                  at("2026-03-10T02:30:00-04:00")}));
+}
+
+TEST_F(RunTimes, UpcomingRunsStopWhereTheScheduleGivesNoMore) {
+  const Instant now = at("2026-01-05T10:00:00-05:00");
+  BackupSchedule off;
+  EXPECT_TRUE(upcomingRuns(off, std::nullopt, now, newYork, 5).empty());
+  BackupSchedule noDays = weekdaysAtEightAndSix();
+  noDays.weekdays.clear();
+  EXPECT_TRUE(upcomingRuns(noDays, now - 3600, now, newYork, 5).empty());
+  for (const std::int64_t hours : {0, -3}) {
+    SCOPED_TRACE(hours);
+    BackupSchedule everyStart;
+    everyStart.isEnabled = true;
+    everyStart.intervalHours = hours;
+    EXPECT_EQ(upcomingRuns(everyStart, now - 60, now, newYork, 5), std::vector<Instant>{now});
+  }
+  EXPECT_TRUE(upcomingRuns(weekdaysAtEightAndSix(), now, now, newYork, 0).empty());
+}
+
 }  // namespace
 }  // namespace quillon

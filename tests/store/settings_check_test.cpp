@@ -1,0 +1,135 @@
+#include "store/settings_check.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temporary_folder.h"
+
+namespace quillon {
+namespace {
+
+const std::string kValid = toJson(QuillonSettings()).dump();
+
+TEST(SettingsCheck, TheDefaultsHaveNothingToSay) {
+  EXPECT_TRUE(checkSettings(QuillonSettings()).empty());
+  const SettingsReading reading = readSettings(kValid);
+  EXPECT_EQ(reading.settings, QuillonSettings());
+  EXPECT_TRUE(reading.problems.empty());
+}
+
+TEST(SettingsCheck, NamesEverySuspiciousValueWithItsAllowedRange) {
+  QuillonSettings settings;
+  settings.schedule.mode = BackupSchedule::Mode::calendar;
+  settings.schedule.intervalHours = 0;
+  settings.schedule.times = {{12, 30}, {-1, 60}};
+  settings.schedule.weekdays = {0, 8};
+  settings.schedule.idleMinutes = -1;
+  settings.schedule.quietEnd = {24, 0};
+  settings.snapshots.maxCount = 0;
+  settings.snapshots.maxAgeHours = -5;
+  settings.snapshots.minFreeGB = -1;
+  const std::vector<SettingsProblem> expected = {
+      {"schedule.intervalHours", "an interval below 1 hour starts a backup at every start of the agent", "1 or more"},
+      {"schedule.times[1].hour", "-1 is an hour no clock shows: this time never comes", "0 to 23"},
+      {"schedule.times[1].minute", "60 is a minute no clock shows: this time never comes", "0 to 59"},
+      {"schedule.weekdays", "0 is no weekday: it never matches", "1 (Sunday) to 7 (Saturday)"},
+      {"schedule.weekdays", "8 is no weekday: it never matches", "1 (Sunday) to 7 (Saturday)"},
+      {"schedule.weekdays", "a calendar schedule without weekdays never backs up", "at least one of 1 to 7"},
+      {"schedule.idleMinutes", "a negative idle time never waits", "0 or more"},
+      {"schedule.quietEnd.hour", "24 is an hour no clock shows: quiet hours never begin", "0 to 23"},
+      {"snapshots.maxCount", "a count limit below 1 deletes every local snapshot", "1 or more"},
+      {"snapshots.maxAgeHours", "an age limit below 1 hour deletes every local snapshot", "1 or more"},
+      {"snapshots.minFreeGB", "a negative amount of free space is never missing", "0 or more"},
+  };
+  EXPECT_EQ(checkSettings(settings), expected);
+}
+
+TEST(SettingsCheck, TheEdgesOfEachRangeAreFine) {
+  QuillonSettings settings;
+  settings.schedule.mode = BackupSchedule::Mode::calendar;
+  settings.schedule.intervalHours = 1;
+  settings.schedule.times = {{0, 0}, {23, 59}};
+  settings.schedule.weekdays = {1, 7};
+  settings.schedule.idleMinutes = 0;
+  settings.snapshots.maxCount = 1;
+  settings.snapshots.maxAgeHours = 1;
+  settings.snapshots.minFreeGB = 0;
+  EXPECT_TRUE(checkSettings(settings).empty());
+  // Without times only a calendar schedule is stuck.
+  settings.schedule.times.clear();
+  EXPECT_EQ(checkSettings(settings).size(), 1u);
+  settings.schedule.mode = BackupSchedule::Mode::interval;
+  EXPECT_TRUE(checkSettings(settings).empty());
+}
+
+TEST(SettingsCheck, SyntaxErrorsGetALineAndColumn) {
+  const struct {
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"", "line 1, column 1"},
+      {"{\n  \"schedule\" : ,", "line 2, column 16"},
+      {"{\"a\":\n\n   tru }", "line 3, column 7"},
+      {"{} x", "line 1, column 4"},
+      {"{\"a\":\"\xff\"}", "line 1, column 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SettingsReading reading = readSettings(c.text);
+    EXPECT_FALSE(reading.settings);
+    ASSERT_EQ(reading.problems.size(), 1u);
+    EXPECT_EQ(reading.problems[0].where, c.where);
+    EXPECT_FALSE(reading.problems[0].what.empty());
+  }
+}
+
+TEST(SettingsCheck, ShapeProblemsNameTheMemberPath) {
+  Json document = Json::parse(kValid);
+  document["schedule"]["times"] = Json::parse(R"([{"hour": 1}, {"hour": "2", "minute": 0}, 3])");
+  document["schedule"]["weekdays"] = Json::parse(R"([1, 2.5])");
+  document["schedule"]["isEnabled"] = nullptr;
+  document["snapshots"].erase("minFreeGB");
+  document["snapshots"]["minFreeGb"] = 50;
+  document["extra"] = true;
+  const SettingsReading reading = readSettings(document.dump());
+  EXPECT_FALSE(reading.settings);
+  const std::vector<SettingsProblem> expected = {
+      {"schedule.isEnabled", "null is null, not true or false", ""},
+      {"schedule.times[0].minute", "missing", ""},
+      {"schedule.times[1].hour", "\"2\" is a string, not a whole number", ""},
+      {"schedule.times[2]", "3 is a number, not an object with \"hour\" and \"minute\"", ""},
+      {"schedule.weekdays[1]", "2.5 is a number, not a whole number", ""},
+      {"snapshots.minFreeGB", "missing", "0 or more"},
+      {"extra", "unknown member: the agent ignores it", ""},
+      {"snapshots.minFreeGb", "unknown member: the agent ignores it", ""},
+  };
+  EXPECT_EQ(reading.problems, expected);
+}
+
+TEST(SettingsCheck, UnknownMembersAloneLeaveTheSettingsReadable) {
+  Json document = Json::parse(kValid);
+  document["snapshots"]["maxCount"] = 0;
+  document["schedule"]["note"] = "mine";
+  const SettingsReading reading = readSettings(document.dump());
+  QuillonSettings expected;
+  expected.snapshots.maxCount = 0;
+  EXPECT_EQ(reading.settings, expected);
+  ASSERT_EQ(reading.problems.size(), 2u);
+  EXPECT_EQ(reading.problems[0].where, "schedule.note");
+  EXPECT_EQ(reading.problems[1].where, "snapshots.maxCount");
+}
+
+TEST(SettingsCheck, AFileThatIsMissingIsNoReadingAndOneThatCannotBeReadIsAProblem) {
+  testing::TemporaryFolder folder;
+  EXPECT_FALSE(readSettingsFile(folder.path() / "settings.json"));
+  std::filesystem::create_directory(folder.path() / "settings.json");
+  const auto unreadable = readSettingsFile(folder.path() / "settings.json");
+  ASSERT_TRUE(unreadable);
+  EXPECT_FALSE(unreadable->settings);
+  ASSERT_EQ(unreadable->problems.size(), 1u);
+  EXPECT_NE(unreadable->problems[0].what.find("settings.json"), std::string::npos) << unreadable->problems[0].what;
+  folder.write("valid.json", kValid);
+  EXPECT_EQ(readSettingsFile(folder.path() / "valid.json")->settings, QuillonSettings());
+}
+
+}  // namespace
+}  // namespace quillon
