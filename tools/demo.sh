@@ -2,7 +2,8 @@
 # Shows Quillon at work on a machine without Time Machine: installs what is
 # missing, builds the agent against tmsim (a simulated Time Machine of our
 # own), prepares a sandbox home and a simulator holding a few old snapshots,
-# then runs a dry run and two real ticks. Usage: tools/demo.sh
+# then runs a dry run and two real ticks, and shows them through the companion
+# `quillon`. Usage: tools/demo.sh
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,7 +23,7 @@ quillon_configure "$build" -DQUILLON_BUILD_TESTS=OFF \
   -DQUILLON_TM_PREFERENCES_PATH="$timemachine/com.apple.TimeMachine.plist" \
   -DQUILLON_POWER_SUPPLY_DIR="$sandbox/power_supply" \
   -DQUILLON_TMSIM_STATE_DIR="$timemachine"
-cmake --build "$build" --parallel "$(nproc)" --target quillon-agent tmsim >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target quillon-agent quillon tmsim >/dev/null
 
 rm -rf "$sandbox"
 mkdir -p "$sandbox/bin" "$sandbox/power_supply/AC" "$sandbox/home/.local/share/Quillon"
@@ -53,6 +54,9 @@ echo "== A simulated Time Machine with local snapshots 1, 3, 10 and 40 days old,
 agent() {
   env -u XDG_DATA_HOME HOME="$sandbox/home" "$build/agent/quillon-agent" "$@"
 }
+quillon() {
+  env -u XDG_DATA_HOME HOME="$sandbox/home" "$build/companion/quillon" "$@"
+}
 
 echo
 echo "== quillon-agent --dry-run"
@@ -73,3 +77,12 @@ echo
 echo
 echo "== The simulator now"
 "$sandbox/bin/tmutil" --sim-show
+echo
+echo "== quillon status"
+quillon status
+echo
+echo "== quillon next --count 3"
+quillon next --count 3
+echo
+echo "== quillon log"
+quillon log
