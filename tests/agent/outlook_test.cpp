@@ -30,7 +30,8 @@ TEST(Outlook, CountsFromTheLaterOfTheLastBackupAndTheLastAttempt) {
   outside.preferencesResult = TimeMachinePreferences{false, kNow - 3 * 3600};
   AgentState state;
   state.lastAttempt = kNow - 2 * 3600;
-  const Agent::Outlook outlook = Agent::outlook(everyHours(4), state, BackupStatus{}, kNow, outside);
+  const Agent::Outlook outlook =
+      Agent::outlook(everyHours(4), state, BackupStatus{}, kNow, outside.calendar(), outside);
   EXPECT_EQ(outlook.decision, BackupDecision::notDue(kNow + 2 * 3600));
   EXPECT_EQ(outlook.lastBackup, kNow - 3 * 3600);
   EXPECT_EQ(outlook.reference, kNow - 2 * 3600);
@@ -62,9 +63,9 @@ TEST(Outlook, DecidesAsTheTickDoes) {
     testing::FakeOutside outside;
     outside.power = c.power;
     if (c.status) outside.statusResult = *c.status;
-    EXPECT_EQ(Agent::outlook(everyHours(1), AgentState(), c.status, kNow, outside).decision, c.decision);
+    EXPECT_EQ(Agent::outlook(everyHours(1), AgentState(), c.status, kNow, outside.calendar(), outside).decision, c.decision);
     EXPECT_EQ(Agent::tick(kNow, store, /*dryRun=*/true, outside), c.report);
-    EXPECT_EQ(Agent::outlook(everyHours(1), AgentState(), c.status, kNow, outside).upcoming, kNow);
+    EXPECT_EQ(Agent::outlook(everyHours(1), AgentState(), c.status, kNow, outside.calendar(), outside).upcoming, kNow);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "support/agent_folder.h"
 #include "util/iso8601.h"
 #include "util/json.h"
+#include "util/version.h"
 
 namespace quillon {
 namespace {
@@ -309,14 +310,13 @@ TEST_F(Companion, CheckSaysWhatIsWrongAndWhere) {
 }
 
 TEST_F(Companion, CheckIsQuietAboutGoodOrMissingSettings) {
-  const std::string path = (store / "settings.json").string();
   const auto missing = quillon({"check"});
   EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.out, path + ": no such file; the agent uses the defaults (everything off)\n");
+  EXPECT_EQ(missing.out + missing.err, "");
   settings(true, true);
   const auto good = quillon({"check"});
   EXPECT_EQ(good.status, 0);
-  EXPECT_EQ(good.out, path + ": no problems\n");
+  EXPECT_EQ(good.out + good.err, "");
 }
 
 TEST_F(Companion, SetRefusesEveryBadValueAndLeavesTheFileByteForByte) {
@@ -442,7 +442,7 @@ TEST_F(Companion, UsageErrorsExitWithStatusTwoAndTheUsage) {
 TEST_F(Companion, HelpAndVersionGoToStandardOutput) {
   const auto version = quillon({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quillon " QUILLON_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.out, "quillon " + std::string(projectVersion) + "\n");
   const auto help = quillon({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("snapshots"), std::string::npos);
