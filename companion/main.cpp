@@ -11,6 +11,7 @@
 #include "companion/clock.h"
 #include "companion/commands.h"
 #include "store/settings_check.h"
+#include "util/process_signals.h"
 #include "util/version.h"
 
 namespace {
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // As for the agent: the tool runner needs SIGCHLD at its default, and a
+  // reader that has gone (`quillon log | head`) ends the output, not the
+  // process, before a command has finished what it writes to the store.
+  quillon::prepareProcessSignals();
   namespace companion = quillon::companion;
   const companion::Companion context{quillon::Store::shared(), quillon::Outside::system(),
                                      quillon::LaunchAgent::userService(), companion::now(), std::cout, std::cerr};

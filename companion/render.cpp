@@ -43,7 +43,9 @@ std::string timeOfDayText(const TimeOfDay& time, const Region& region) {
   // A time of day on the first day of 1970 in UTC, which has no daylight
   // saving, renders as the clock shows it in any zone.
   const Instant at = Instant::fromUnixSeconds(static_cast<double>(time.hour * 3600 + time.minute * 60));
-  return shortTime(at, Region{region.locale, "UTC"});
+  Region clock = region;
+  clock.timeZone = "UTC";
+  return shortTime(at, clock);
 }
 
 std::string scheduleLine(const BackupSchedule& schedule, const Region& region) {

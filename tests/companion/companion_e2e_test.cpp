@@ -162,7 +162,7 @@ TEST_F(Companion, RunTicksAndADryRunChangesNothing) {
 // Daily at 02:30 in New York, where 2026-03-08 has no 02:30: the clocks go
 // from 02:00 EST to 03:00 EDT, and the run moves to the first instant after
 // the gap. Every 24 hours is elapsed time, so across the change it shows an
-// hour later on the clock.
+// hour later on the clock: 06:00 EST, then 07:00 EDT.
 TEST_F(Companion, NextCountsAcrossADaylightSavingChange) {
   environment["QUILLON_E2E_NOW"] = "2026-03-07T12:00:00Z";
   writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T07:30:00Z\"}");
@@ -176,12 +176,12 @@ TEST_F(Companion, NextCountsAcrossADaylightSavingChange) {
   EXPECT_EQ(american.out, "3/8/26, 3:00\u202FAM\n3/9/26, 2:30\u202FAM\n3/10/26, 2:30\u202FAM\n");
 
   ASSERT_EQ(quillon({"set", "schedule.mode=interval", "schedule.intervalHours=24"}).status, 0);
-  writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T17:00:00Z\"}");
+  writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T11:00:00Z\"}");
   const auto interval = quillon({"next", "--count", "2"}, kAmerican);
-  EXPECT_EQ(interval.out, "3/8/26, 1:00\u202FPM\n3/9/26, 1:00\u202FPM\n");
+  EXPECT_EQ(interval.out, "3/8/26, 7:00\u202FAM\n3/9/26, 7:00\u202FAM\n");
   // Berlin changes three weeks later: the same instants, its own clock.
   const auto german = quillon({"next", "--count", "2"}, kGerman);
-  EXPECT_EQ(german.out, "08.03.26, 18:00\n09.03.26, 18:00\n");
+  EXPECT_EQ(german.out, "08.03.26, 12:00\n09.03.26, 12:00\n");
 }
 
 TEST_F(Companion, NextSaysWhenThereIsNothingToCome) {
