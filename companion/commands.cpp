@@ -43,11 +43,6 @@ std::optional<std::string> settingsProblem(const Store& store) {
   return problemText(reading->problems.front());
 }
 
-std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
-  if (!status) return std::nullopt;
-  return std::move(*status);
-}
-
 std::string decisionName(const BackupDecision& decision) {
   if (decision.as<BackupDecision::Off>()) return "off";
   if (decision.as<BackupDecision::NotDue>()) return "notDue";
@@ -67,9 +62,7 @@ std::string nextText(const Agent::Outlook& outlook, const Region& region) {
 
 std::optional<Instant> referenceNow(const Companion& companion, const AgentState& state) {
   auto preferences = companion.outside.preferences();
-  return Agent::reference(
-      state, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt,
-      companion.now);
+  return Agent::reference(state, valueOrNothing(std::move(preferences)), companion.now);
 }
 
 }  // namespace

@@ -48,11 +48,6 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   return "Started a backup";
 }
 
-std::optional<BackupStatus> valueOrNothing(Expected<BackupStatus>&& status) {
-  if (!status) return std::nullopt;
-  return std::move(*status);
-}
-
 }  // namespace
 
 std::optional<Instant> Agent::reference(const AgentState& state,

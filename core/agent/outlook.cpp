@@ -46,9 +46,7 @@ Agent::Outlook Agent::outlook(const BackupSchedule& schedule, const AgentState& 
   const auto destinations = outside.destinations();
   auto preferences = outside.preferences();
   const std::optional<Instant> lastBackup = preferences ? preferences->lastBackup : std::nullopt;
-  const auto referenceInstant =
-      reference(state, preferences ? std::optional<TimeMachinePreferences>(std::move(*preferences)) : std::nullopt,
-                now);
+  const auto referenceInstant = reference(state, valueOrNothing(std::move(preferences)), now);
   const BackupDecision decision = decideProbing(schedule, referenceInstant, now, status && status->running,
                                                 destinations && anyReady(*destinations), calendar, outside);
   return Outlook{decision, lastBackup, referenceInstant, upcomingRun(schedule, referenceInstant, now, calendar)};

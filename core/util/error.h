@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 
 namespace quillon {
@@ -19,6 +20,13 @@ using Expected = std::expected<T, Error>;
 
 inline std::unexpected<Error> failure(std::string description) {
   return std::unexpected<Error>(Error{std::move(description)});
+}
+
+// The value of a result whose failure the caller treats as "absent".
+template <typename T>
+std::optional<T> valueOrNothing(Expected<T>&& result) {
+  if (!result) return std::nullopt;
+  return std::move(*result);
 }
 
 }  // namespace quillon
