@@ -1,5 +1,10 @@
 #include "util/uuid.h"
 
+#include <unistd.h>  // getentropy on Linux
+#ifdef __APPLE__
+#include <sys/random.h>  // getentropy on macOS
+#endif
+
 #include <random>
 
 #include "util/hash.h"
@@ -21,17 +26,16 @@ std::optional<std::uint8_t> hexDigit(char c) {
 }  // namespace
 
 Uuid Uuid::random() {
-  // Seeded once per thread from the system's entropy source; 128 bits of a
-  // 64-bit generator's output are plenty against collisions between entries.
-  static thread_local std::mt19937_64 generator = [] {
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-    return std::mt19937_64(seed);
-  }();
+  // Sixteen bytes straight from the system's entropy source: one call, where
+  // seeding a generator first would cost more than the entries it numbers
+  // (the agent writes one or two per start).
   std::array<std::uint8_t, 16> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); i += 8) {
-    std::uint64_t word = generator();
-    for (std::size_t j = 0; j < 8; ++j, word >>= 8) bytes[i + j] = static_cast<std::uint8_t>(word);
+  if (::getentropy(bytes.data(), bytes.size()) != 0) {
+    std::random_device device;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+      std::uint32_t word = device();
+      for (std::size_t j = 0; j < 4; ++j, word >>= 8) bytes[i + j] = static_cast<std::uint8_t>(word);
+    }
   }
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
