@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const CLI::App* failed = &app;
     for (const CLI::App* sub : app.get_subcommands()) failed = sub;
-    std::cerr << e.what() << "\n\n" << failed->help();
+    // CLI11 reports a mistyped command ("quillon stauts") as a missing one.
+    const bool unknownCommand = failed == &app && argc > 1 && argv[1][0] != '-';
+    std::cerr << (unknownCommand ? "Unknown command: " + std::string(argv[1]) : std::string(e.what())) << "\n\n"
+              << failed->help();
     return 2;
   }
 

@@ -436,6 +436,7 @@ TEST_F(Companion, UsageErrorsExitWithStatusTwoAndTheUsage) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("Usage: "), std::string::npos) << result.err;
   }
+  EXPECT_EQ(quillon({"frobnicate"}).err.rfind("Unknown command: frobnicate\n", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(store));
 }
 
