@@ -1,15 +1,13 @@
 #include "util/date_format.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <cstdio>
 #include <vector>
+
+#include "util/icu_library.h"
 
 namespace quillon {
 
@@ -131,43 +129,81 @@ TwelveHourForm twelveHourForm(std::string_view twelveHourTime) {
   return form;
 }
 
-std::string toUtf8(const icu::UnicodeString& text) {
-  std::string utf8;
-  text.toUTF8String(utf8);
-  return utf8;
-}
-
 // The locale's own 12-hour time of day, as ICU's pattern generator has it.
-std::string twelveHourTimeOf(const icu::Locale& locale) {
+std::string twelveHourTimeOf(const IcuFunctions& icu, const char* locale) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
+  const IcuOwner<UDateTimePatternGenerator> generator(icu.udatpg_open(locale, &status), icu.udatpg_close);
   if (U_FAILURE(status) || !generator) return "h:mm a";
-  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"hmm"), status);
-  if (U_FAILURE(status)) return "h:mm a";
-  return toUtf8(pattern);
+  constexpr std::u16string_view skeleton = u"hmm";
+  const auto pattern = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+    return icu.udatpg_getBestPattern(generator.get(), skeleton.data(), static_cast<std::int32_t>(skeleton.size()),
+                                     buffer, capacity, error);
+  });
+  return pattern ? utf8Text(icu, *pattern) : "h:mm a";
 }
 
-std::string render(Instant at, icu::DateFormat::EStyle dateStyle, const Region& region) {
-  const icu::Locale locale = region.locale.empty() ? icu::Locale::getDefault() : icu::Locale(region.locale.c_str());
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createDateTimeInstance(dateStyle, icu::DateFormat::kShort, locale));
-  if (!format) return {};
+std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region, const IcuFunctions& icu) {
+  const char* locale = localeId(icu, region.locale);
+  // No zone: ICU's default, the system's.
+  const std::u16string zone = icuText(icu, region.timeZone);
+  UErrorCode status = U_ZERO_ERROR;
+  const IcuOwner<UDateFormat> format(
+      icu.udat_open(UDAT_SHORT, dateStyle, locale, region.timeZone.empty() ? nullptr : zone.c_str(),
+                    static_cast<std::int32_t>(zone.size()), nullptr, 0, &status),
+      icu.udat_close);
+  if (U_FAILURE(status) || !format) return {};
   if (region.hourClock != HourClock::locale) {
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
-      icu::UnicodeString pattern;
-      simple->toPattern(pattern);
-      const std::string adjusted =
-          patternOnClock(toUtf8(pattern), region.hourClock, twelveHourTimeOf(locale));
-      simple->applyPattern(icu::UnicodeString::fromUTF8(adjusted));
+    const auto pattern = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+      return icu.udat_toPattern(format.get(), false, buffer, capacity, error);
+    });
+    if (pattern) {
+      const std::u16string adjusted =
+          icuText(icu, patternOnClock(utf8Text(icu, *pattern), region.hourClock, twelveHourTimeOf(icu, locale)));
+      icu.udat_applyPattern(format.get(), false, adjusted.c_str(), static_cast<std::int32_t>(adjusted.size()));
     }
   }
-  if (!region.timeZone.empty()) {
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(region.timeZone)));
+  const auto text = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+    return icu.udat_format(format.get(), at.unixSeconds() * 1000.0, buffer, capacity, nullptr, error);
+  });
+  return text ? utf8Text(icu, *text) : std::string();
+}
+
+bool isUtc(const std::string& zone) { return zone == "UTC" || zone == "Etc/UTC" || zone == "GMT" || zone == "Etc/GMT"; }
+
+// Without ICU there are no locale forms: the wall time in a form that reads
+// the same everywhere ("2026-12-16 19:14", "7:14 PM" on a 12-hour clock), on
+// the system's clock as the C library reckons it. A named zone, which only
+// ICU knows, shows UTC and says so.
+std::string plainRender(Instant at, bool withDate, const Region& region) {
+  const double seconds = std::floor(at.unixSeconds());
+  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return {};
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm fields{};
+  // The zone as the system tells it now: localtime_r alone keeps the first
+  // one it read.
+  if (region.timeZone.empty()) ::tzset();
+  if ((region.timeZone.empty() ? ::localtime_r(&time, &fields) : ::gmtime_r(&time, &fields)) == nullptr) return {};
+  std::array<char, 64> text{};
+  int length = 0;
+  if (withDate) {
+    length = std::snprintf(text.data(), text.size(), "%04ld-%02d-%02d ", fields.tm_year + 1900L, fields.tm_mon + 1,
+                           fields.tm_mday);
   }
-  icu::UnicodeString text;
-  format->format(at.unixSeconds() * 1000.0, text);
-  return toUtf8(text);
+  if (region.hourClock == HourClock::twelveHour) {
+    const int hour = fields.tm_hour % 12 == 0 ? 12 : fields.tm_hour % 12;
+    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%d:%02d %s", hour,
+                            fields.tm_min, fields.tm_hour < 12 ? "AM" : "PM");
+  } else {
+    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d",
+                            fields.tm_hour, fields.tm_min);
+  }
+  std::string result(text.data(), static_cast<std::size_t>(length));
+  if (!region.timeZone.empty() && !isUtc(region.timeZone)) result += " UTC";
+  return result;
+}
+
+std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region, const IcuFunctions* icu) {
+  return icu != nullptr ? render(at, dateStyle, region, *icu) : plainRender(at, dateStyle != UDAT_NONE, region);
 }
 
 }  // namespace
@@ -205,8 +241,16 @@ std::string patternOnClock(std::string_view pattern, HourClock clock, std::strin
   return joined(parts);
 }
 
-std::string shortTime(Instant at, const Region& region) { return render(at, icu::DateFormat::kNone, region); }
+std::string shortTime(Instant at, const Region& region, const IcuFunctions* icu) {
+  return render(at, UDAT_NONE, region, icu);
+}
 
-std::string shortDateTime(Instant at, const Region& region) { return render(at, icu::DateFormat::kShort, region); }
+std::string shortDateTime(Instant at, const Region& region, const IcuFunctions* icu) {
+  return render(at, UDAT_SHORT, region, icu);
+}
+
+std::string shortTime(Instant at, const Region& region) { return shortTime(at, region, loadedIcu()); }
+
+std::string shortDateTime(Instant at, const Region& region) { return shortDateTime(at, region, loadedIcu()); }
 
 }  // namespace quillon

@@ -8,12 +8,22 @@
 
 namespace quillon {
 
+struct IcuFunctions;
+
 // Renderings for people, in a region's locale and time zone (the user's by
 // default), on the region's clock. ICU's short styles are the ones the
 // platform shows: "3:14 PM" in en_US, "15:14" in de_DE.
 std::string shortTime(Instant at, const Region& region = Region::current());
 // Short numeric date and short time: "12/16/26, 3:14 PM" in en_US.
 std::string shortDateTime(Instant at, const Region& region = Region::current());
+
+// The same through `icu` (util/icu_library.h), which the two above load on
+// first use. Without it (nullptr: ICU cannot be loaded) the renderings keep
+// to a form that needs no locale data: "2026-12-16 19:14", or "7:14 PM" on
+// a 12-hour clock, on the system's clock; a named zone shows UTC, followed
+// by "UTC" unless it is UTC itself.
+std::string shortTime(Instant at, const Region& region, const IcuFunctions* icu);
+std::string shortDateTime(Instant at, const Region& region, const IcuFunctions* icu);
 
 // The ICU date pattern `pattern` on `clock`. For 24 hours: hours 0-23 and no
 // day period ("h:mm a" gives "H:mm"). For 12 hours: the hour field and day

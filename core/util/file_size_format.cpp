@@ -1,11 +1,12 @@
 #include "util/file_size_format.h"
 
-#include <unicode/locid.h>
-#include <unicode/numberformatter.h>
-
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+
+#include "util/icu_library.h"
 
 namespace quillon {
 
@@ -26,15 +27,28 @@ constexpr std::array<Unit, 6> kUnits = {{
     {"PB", 1e15, 2},
 }};
 
-std::string formatNumber(double value, int fractionDigits, const icu::Locale& locale) {
+// ICU's number skeletons for 0 to 2 fraction digits, trailing zeros
+// dropped, rounded half up.
+constexpr std::array<std::u16string_view, 3> kSkeletons = {
+    u"precision-integer rounding-mode-half-up",
+    u".# rounding-mode-half-up",
+    u".## rounding-mode-half-up",
+};
+
+std::string formatNumber(double value, int fractionDigits, const char* locale, const IcuFunctions& icu) {
+  const std::u16string_view skeleton = kSkeletons[static_cast<std::size_t>(fractionDigits)];
   UErrorCode status = U_ZERO_ERROR;
-  const auto formatted = icu::number::NumberFormatter::withLocale(locale)
-                             .precision(icu::number::Precision::minMaxFraction(0, fractionDigits))
-                             .roundingMode(UNUM_ROUND_HALFUP)
-                             .formatDouble(value, status);
-  std::string text;
-  if (U_SUCCESS(status)) formatted.toString(status).toUTF8String(text);
-  return text;
+  const IcuOwner<UNumberFormatter> formatter(
+      icu.unumf_openForSkeletonAndLocale(skeleton.data(), static_cast<std::int32_t>(skeleton.size()), locale, &status),
+      icu.unumf_close);
+  const IcuOwner<UFormattedNumber> result(icu.unumf_openResult(&status), icu.unumf_closeResult);
+  if (U_FAILURE(status) || !formatter || !result) return {};
+  icu.unumf_formatDouble(formatter.get(), value, result.get(), &status);
+  if (U_FAILURE(status)) return {};
+  const auto text = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+    return icu.unumf_resultToString(result.get(), buffer, capacity, error);
+  });
+  return text ? utf8Text(icu, *text) : std::string();
 }
 
 double rounded(double value, int fractionDigits) {
@@ -42,12 +56,21 @@ double rounded(double value, int fractionDigits) {
   return std::round(value * scale) / scale;
 }
 
+// Without ICU: the rounded number as the C locale writes it ("1.5",
+// "9223.37"), with no grouping.
+std::string plainNumber(double value, int fractionDigits) {
+  std::array<char, 64> buffer{};
+  const auto written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded(value, fractionDigits), std::chars_format::fixed);
+  return written.ec == std::errc() ? std::string(buffer.data(), written.ptr) : std::string();
+}
+
 }  // namespace
 
-std::string fileSizeText(std::int64_t bytes, const Region& region) {
+std::string fileSizeText(std::int64_t bytes, const Region& region) { return fileSizeText(bytes, region, loadedIcu()); }
+
+std::string fileSizeText(std::int64_t bytes, const Region& region, const IcuFunctions* icu) {
   if (bytes == 0) return "Zero KB";
-  const std::string& name = region.numberLocale.empty() ? region.locale : region.numberLocale;
-  const icu::Locale locale = name.empty() ? icu::Locale::getDefault() : icu::Locale(name.c_str());
   const double magnitude = std::fabs(static_cast<double>(bytes));
   const char* sign = bytes < 0 ? "-" : "";
   if (magnitude == 1) return std::string(sign) + "1 byte";
@@ -61,7 +84,10 @@ std::string fileSizeText(std::int64_t bytes, const Region& region) {
     ++unit;
   }
   const Unit& chosen = kUnits[unit];
-  return sign + formatNumber(magnitude / chosen.size, chosen.fractionDigits, locale) + " " + chosen.name;
+  const double value = magnitude / chosen.size;
+  if (icu == nullptr) return sign + plainNumber(value, chosen.fractionDigits) + " " + chosen.name;
+  const std::string& locale = region.numberLocale.empty() ? region.locale : region.numberLocale;
+  return sign + formatNumber(value, chosen.fractionDigits, localeId(*icu, locale), *icu) + " " + chosen.name;
 }
 
 }  // namespace quillon

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_environment.h"
+#include "util/icu_library.h"
+
 namespace quillon {
 namespace {
 
@@ -50,6 +53,51 @@ TEST(ShortTime, FollowsTheUsersClockOverTheLocales) {
     const Region region{c.locale, "UTC", "", c.clock};
     EXPECT_EQ(shortTime(c.at, region), c.time);
     EXPECT_EQ(shortDateTime(c.at, region), c.dateTime);
+  }
+}
+
+TEST(ShortTime, GoesThroughTheLoadedIcu) {
+  const IcuFunctions* icu = loadedIcu();
+  ASSERT_NE(icu, nullptr) << icuLibrary().error().description;
+  const Region region{"de_DE", "Europe/Berlin", "", HourClock::twelveHour};
+  EXPECT_EQ(shortTime(kEvening, region, icu), shortTime(kEvening, region));
+  EXPECT_EQ(shortDateTime(kEvening, region, icu), shortDateTime(kEvening, region));
+  EXPECT_EQ(shortTime(kEvening, region, icu), "8:14\u202FPM");
+}
+
+TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
+  const struct {
+    const char* zone;
+    HourClock clock;
+    Instant at;
+    const char* time;
+    const char* dateTime;
+  } cases[] = {
+      {"UTC", HourClock::locale, kEvening, "19:14", "2026-12-16 19:14"},
+      {"Etc/UTC", HourClock::twentyFourHour, kMorning, "09:05", "2026-12-16 09:05"},
+      {"UTC", HourClock::twelveHour, kEvening, "7:14 PM", "2026-12-16 7:14 PM"},
+      {"UTC", HourClock::twelveHour, kMorning, "9:05 AM", "2026-12-16 9:05 AM"},
+      {"UTC", HourClock::twelveHour, Instant::fromUnixSeconds(1797379200), "12:00 AM", "2026-12-16 12:00 AM"},
+      // Only ICU knows named zones: the time is shown in UTC, and says so.
+      {"Asia/Tokyo", HourClock::locale, kEvening, "19:14 UTC", "2026-12-16 19:14 UTC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.time);
+    const Region region{"de_DE", c.zone, "", c.clock};
+    EXPECT_EQ(shortTime(c.at, region, nullptr), c.time);
+    EXPECT_EQ(shortDateTime(c.at, region, nullptr), c.dateTime);
+  }
+}
+
+TEST(ShortTime, WithoutIcuFollowsTheSystemsZone) {
+  const struct {
+    const char* zone;
+    const char* dateTime;
+  } cases[] = {{"Europe/Berlin", "2026-12-16 20:14"}, {"Asia/Tokyo", "2026-12-17 04:14"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const testing_support::ScopedEnvironment zone("TZ", c.zone);
+    EXPECT_EQ(shortDateTime(kEvening, {"en_US", ""}, nullptr), c.dateTime);
   }
 }
 
