@@ -1,6 +1,6 @@
 # Shared by the README's commands: package installation and configuration.
 
-QUILLON_PACKAGES=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev libplist-dev libcli11-dev
+QUILLON_PACKAGES=(build-essential cmake pkg-config tzdata libicu-dev nlohmann-json3-dev libplist-dev libcli11-dev
                   libgtest-dev libgmock-dev libbenchmark-dev)
 # libFuzzer needs clang; Debian 12's clang 16 is the first that compiles
 # the C++23 library with libstdc++ 12.

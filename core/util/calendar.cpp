@@ -1,82 +1,91 @@
 #include "util/calendar.h"
 
-#include <unicode/calendar.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 #include <cmath>
-#include <limits>
 
+#include "util/civil_date.h"
 #include "util/user_locale.h"
+#include "util/zone_offsets.h"
 
 namespace quillon {
 
 namespace {
 
-// ICU works in milliseconds since the epoch; fields beyond this span are
-// outside what its calendars compute reliably.
-constexpr double kMaxMillis = 1e16;
+constexpr std::int64_t kSecondsPerDay = 86400;
+// Instants beyond some 300,000 years either way are no calendar's business;
+// the bound keeps every sum below far from overflowing.
+constexpr double kMaxSeconds = 1e13;
 
-bool representable(Instant at) {
-  const double ms = at.unixSeconds() * 1000.0;
-  return std::isfinite(ms) && std::fabs(ms) < kMaxMillis;
+// A wall time as seconds since 1970-01-01T00:00 on the zone's clock.
+using LocalSeconds = std::int64_t;
+
+std::optional<std::int64_t> wholeSecond(Instant at) {
+  const double seconds = std::floor(at.unixSeconds());
+  if (!std::isfinite(seconds) || std::fabs(seconds) >= kMaxSeconds) return std::nullopt;
+  return static_cast<std::int64_t>(seconds);
 }
 
-UDate toUDate(Instant at) { return at.unixSeconds() * 1000.0; }
-Instant fromUDate(UDate date) { return Instant::fromUnixSeconds(date / 1000.0); }
+std::int64_t secondOfDay(LocalSeconds wall) { return wall - floorDivide(wall, kSecondsPerDay) * kSecondsPerDay; }
 
-icu::Locale localeFor(const std::string& id) {
-  return id.empty() ? icu::Locale::getDefault() : icu::Locale(id.c_str());
+LocalSeconds localSeconds(std::int64_t days, std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  return days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 }  // namespace
 
 struct Calendar::Impl {
-  // Lenient, so that the skipped and repeated wall-time options take effect
-  // (a non-lenient calendar rejects a wall time inside a gap outright). The
-  // lenient roll-over of out-of-range fields is prevented by checking hour
-  // and minute before they are set.
-  std::unique_ptr<icu::Calendar> calendar;
-  // The strict Gregorian reader in the same zone, made on first use.
-  std::unique_ptr<icu::Calendar> strict;
+  std::unique_ptr<ZoneOffsets> zone;
 
-  // Points the calendar at `at`; false when ICU cannot represent it.
-  bool moveTo(Instant at) {
-    if (!representable(at)) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(toUDate(at), status);
-    return U_SUCCESS(status);
+  // The wall clock at `at`, to the second.
+  std::optional<LocalSeconds> local(Instant at) const {
+    const auto second = wholeSecond(at);
+    if (!second) return std::nullopt;
+    const auto offset = zone->offset(*second);
+    if (!offset) return std::nullopt;
+    return *second + *offset;
   }
 
-  std::optional<Instant> current() {
-    UErrorCode status = U_ZERO_ERROR;
-    const UDate date = calendar->getTime(status);
-    if (U_FAILURE(status)) return std::nullopt;
-    return fromUDate(date);
-  }
+  // The instant whose wall clock shows `wall`. A repeated wall time gives its
+  // first occurrence. A skipped one gives, unless `strict`, the first instant
+  // after the gap; strictly, nothing. Offsets are taken a day either side,
+  // which holds as long as a zone changes its offset at most once in two
+  // days.
+  std::optional<Instant> instant(LocalSeconds wall, bool strict) const {
+    const auto before = zone->offset(wall - kSecondsPerDay);
+    const auto after = zone->offset(wall + kSecondsPerDay);
+    if (!before || !after) return std::nullopt;
+    const auto showsWall = [&](std::int64_t at) {
+      const auto offset = zone->offset(at);
+      return offset && at + *offset == wall;
+    };
+    const std::int64_t earlier = wall - *before;
+    const std::int64_t later = wall - *after;
+    std::optional<std::int64_t> found;
+    for (const std::int64_t candidate : {earlier, later}) {
+      if (showsWall(candidate) && (!found || candidate < *found)) found = candidate;
+    }
+    if (found) return Instant::fromUnixSeconds(static_cast<double>(*found));
+    if (strict || *after <= *before) return std::nullopt;
 
-  int field(Instant at, UCalendarDateFields which) {
-    if (!moveTo(at)) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    const int value = calendar->get(which, status);
-    return U_SUCCESS(status) ? value : 0;
-  }
-
-  std::optional<Instant> wallTime(Instant day, int hour, int minute) {
-    if (!moveTo(day)) return std::nullopt;
-    calendar->set(UCAL_HOUR_OF_DAY, hour);
-    calendar->set(UCAL_MINUTE, minute);
-    calendar->set(UCAL_SECOND, 0);
-    calendar->set(UCAL_MILLISECOND, 0);
-    return current();
+    // Inside a gap, where the offset grows from `before` to `after`: the
+    // change happens after `later` and by `earlier`, and the first second
+    // whose wall clock is past `wall` is the gap's end.
+    const auto isPast = [&](std::int64_t at) {
+      const auto offset = zone->offset(at);
+      return offset && at + *offset > wall;
+    };
+    std::int64_t low = later;
+    std::int64_t high = earlier;
+    if (isPast(low) || !isPast(high)) return std::nullopt;
+    while (high - low > 1) {
+      const std::int64_t middle = low + (high - low) / 2;
+      (isPast(middle) ? high : low) = middle;
+    }
+    return Instant::fromUnixSeconds(static_cast<double>(high));
   }
 };
 
 Calendar::Calendar(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Calendar::Calendar(const Calendar& other)
-    : impl_(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Calendar>(other.impl_->calendar->clone()), nullptr})) {}
+Calendar::Calendar(const Calendar& other) : impl_(std::make_unique<Impl>(Impl{other.impl_->zone->clone()})) {}
 Calendar& Calendar::operator=(const Calendar& other) {
   if (this != &other) *this = Calendar(other);
   return *this;
@@ -86,26 +95,10 @@ Calendar& Calendar::operator=(Calendar&&) noexcept = default;
 Calendar::~Calendar() = default;
 
 Expected<Calendar> Calendar::make(const Region& region) {
-  std::unique_ptr<icu::TimeZone> zone;
-  if (region.timeZone.empty()) {
-    // Asked afresh (createDefault would keep the zone of its first call for
-    // the life of the process), so a change of zone applies to the next
-    // calendar made.
-    zone.reset(icu::TimeZone::detectHostTimeZone());
-  } else {
-    zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(region.timeZone)));
-    if (*zone == icu::TimeZone::getUnknown()) return failure("Unknown time zone " + region.timeZone);
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(
-      icu::Calendar::createInstance(zone.release(), localeFor(region.locale), status));
-  if (U_FAILURE(status) || !calendar) {
-    return failure(std::string("Couldn't create a calendar: ") + u_errorName(status));
-  }
-  calendar->setLenient(true);
-  calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-  calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-  return Calendar(std::make_unique<Impl>(Impl{std::move(calendar), nullptr}));
+  if (region.timeZone.empty()) return current();
+  auto zone = namedZoneOffsets(region.timeZone);
+  if (!zone) return std::unexpected(zone.error());
+  return Calendar(std::make_unique<Impl>(Impl{std::move(*zone)}));
 }
 
 Region Region::current() {
@@ -117,63 +110,56 @@ Region Region::current() {
   };
 }
 
-Calendar Calendar::current() {
-  if (auto calendar = make(Region::current())) return std::move(*calendar);
-  // The default zone always exists; ICU falls back to GMT when it cannot
-  // tell the system's.
-  return std::move(*make({"en_US_POSIX", "Etc/UTC"}));
-}
+Calendar Calendar::current() { return Calendar(std::make_unique<Impl>(Impl{systemZoneOffsets()})); }
 
-std::optional<Instant> Calendar::startOfDay(Instant at) const { return impl_->wallTime(at, 0, 0); }
+std::optional<Instant> Calendar::startOfDay(Instant at) const { return settingTime(at, 0, 0); }
 
 std::optional<Instant> Calendar::addingDays(Instant at, std::int64_t days) const {
-  if (days < std::numeric_limits<int32_t>::min() || days > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  if (!impl_->moveTo(at)) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  impl_->calendar->add(UCAL_DATE, static_cast<int32_t>(days), status);
-  if (U_FAILURE(status)) return std::nullopt;
-  const auto result = impl_->current();
-  if (!result || !representable(*result)) return std::nullopt;
-  return result;
+  if (days == 0) return at;
+  const auto local = impl_->local(at);
+  if (!local || std::fabs(static_cast<double>(days)) * kSecondsPerDay >= kMaxSeconds) return std::nullopt;
+  const LocalSeconds wall = *local + days * kSecondsPerDay;
+  const auto moved = impl_->instant(wall, false);
+  if (!moved || !wholeSecond(*moved)) return std::nullopt;
+  // The fraction of a second goes along, unless a gap moved the wall time.
+  if (impl_->local(*moved) != wall) return moved;
+  return *moved + (at.unixSeconds() - std::floor(at.unixSeconds()));
 }
 
-int Calendar::weekday(Instant at) const { return impl_->field(at, UCAL_DAY_OF_WEEK); }
-int Calendar::hour(Instant at) const { return impl_->field(at, UCAL_HOUR_OF_DAY); }
-int Calendar::minute(Instant at) const { return impl_->field(at, UCAL_MINUTE); }
+int Calendar::weekday(Instant at) const {
+  const auto local = impl_->local(at);
+  if (!local) return 0;
+  // 1970-01-01 was a Thursday, day 5 counting Sunday as 1.
+  return static_cast<int>((floorDivide(*local, kSecondsPerDay) + 4) % 7 + 7) % 7 + 1;
+}
+
+int Calendar::hour(Instant at) const {
+  const auto local = impl_->local(at);
+  return local ? static_cast<int>(secondOfDay(*local) / 3600) : 0;
+}
+
+int Calendar::minute(Instant at) const {
+  const auto local = impl_->local(at);
+  return local ? static_cast<int>(secondOfDay(*local) / 60 % 60) : 0;
+}
 
 std::optional<Instant> Calendar::settingTime(Instant day, std::int64_t hour, std::int64_t minute) const {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-  return impl_->wallTime(day, static_cast<int>(hour), static_cast<int>(minute));
+  const auto local = impl_->local(day);
+  if (!local) return std::nullopt;
+  return impl_->instant(localSeconds(floorDivide(*local, kSecondsPerDay), hour, minute, 0), false);
 }
 
 std::optional<Instant> Calendar::strictGregorian(const DateFields& fields) const {
-  UErrorCode status = U_ZERO_ERROR;
-  if (!impl_->strict) {
-    auto strict = std::make_unique<icu::GregorianCalendar>(impl_->calendar->getTimeZone(),
-                                                           icu::Locale("en_US_POSIX"), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    strict->setLenient(false);
-    impl_->strict = std::move(strict);
+  if (!isCivilDate(fields.year, fields.month, fields.day) || fields.hour < 0 || fields.hour > 23 ||
+      fields.minute < 0 || fields.minute > 59 || fields.second < 0 || fields.second > 59) {
+    return std::nullopt;
   }
-  icu::Calendar& strict = *impl_->strict;
-  strict.clear();
-  strict.set(UCAL_YEAR, fields.year);
-  strict.set(UCAL_MONTH, fields.month - 1);
-  strict.set(UCAL_DATE, fields.day);
-  strict.set(UCAL_HOUR_OF_DAY, fields.hour);
-  strict.set(UCAL_MINUTE, fields.minute);
-  strict.set(UCAL_SECOND, fields.second);
-  const UDate date = strict.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return fromUDate(date);
+  const std::int64_t days =
+      daysFromCivil(fields.year, static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day));
+  return impl_->instant(localSeconds(days, fields.hour, fields.minute, fields.second), true);
 }
 
-std::string Calendar::timeZoneId() const {
-  icu::UnicodeString id;
-  impl_->calendar->getTimeZone().getID(id);
-  std::string text;
-  id.toUTF8String(text);
-  return text;
-}
+std::string Calendar::timeZoneId() const { return impl_->zone->id(); }
 
 }  // namespace quillon

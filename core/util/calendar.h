@@ -42,20 +42,20 @@ struct DateFields {
   int second;
 };
 
-// A calendar system in a time zone, offering the few operations that the
-// schedule needs. Daylight-saving gaps and repeats are decided here and
-// nowhere else: a wall time inside a gap gives the first instant after the
-// gap, a repeated wall time gives its first occurrence.
+// Gregorian days and wall times in a time zone, offering the few operations
+// that the schedule needs. Daylight-saving gaps and repeats are decided here
+// and nowhere else: a wall time inside a gap gives the first instant after
+// the gap, a repeated wall time gives its first occurrence. The zone only
+// tells its offset from UTC at each instant (util/zone_offsets.h).
 //
-// Not safe to share between threads (the underlying calendar caches fields);
-// copies are independent.
+// Copies are independent.
 class Calendar {
  public:
-  // The user's current calendar: the default locale's calendar system in the
-  // system time zone, as the system tells it at this call.
+  // The calendar of the system time zone, as the C library tells it at this
+  // call (TZ, else /etc/localtime). Needs no ICU.
   static Calendar current();
-  // A Gregorian-or-locale calendar for a named zone; fails for an unknown zone
-  // identifier.
+  // The calendar of the region's zone: the system's when it names none, else
+  // the named zone from ICU's data; fails for an unknown zone identifier.
   static Expected<Calendar> make(const Region& region);
   static Expected<Calendar> forZone(const std::string& timeZone) { return make({"en_US_POSIX", timeZone}); }
 

@@ -4,32 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "util/civil_date.h"
+
 namespace quillon {
-
-// The two conversions follow Howard Hinnant's "chrono-compatible low-level
-// date algorithms": eras of 400 years make the leap-year rule exact without
-// loops.
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
-
-CivilDate civilFromDays(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned mp = (5 * dayOfYear + 2) / 153;
-  const unsigned day = dayOfYear - (153 * mp + 2) / 5 + 1;
-  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2);
-  return {year, month, day};
-}
 
 namespace {
 
@@ -37,13 +14,6 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 // 0001-01-01T00:00:00Z and 10000-01-01T00:00:00Z.
 constexpr double kFirstSecond = -62135596800.0;
 constexpr double kEndSecond = 253402300800.0;
-
-bool isLeap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned daysInMonth(std::int64_t year, unsigned month) {
-  static constexpr unsigned lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeap(year) ? 29 : lengths[month - 1];
-}
 
 // Reads exactly `count` ASCII digits at `pos`.
 std::optional<unsigned> digits(std::string_view text, std::size_t pos, std::size_t count) {
@@ -64,17 +34,12 @@ std::optional<std::string> iso8601Text(Instant at) {
   const double seconds = std::floor(at.unixSeconds());
   if (!std::isfinite(seconds) || seconds < kFirstSecond || seconds >= kEndSecond) return std::nullopt;
   const auto whole = static_cast<std::int64_t>(seconds);
-  std::int64_t days = whole / kSecondsPerDay;
-  std::int64_t rest = whole % kSecondsPerDay;
-  if (rest < 0) {
-    rest += kSecondsPerDay;
-    days -= 1;
-  }
+  const std::int64_t days = floorDivide(whole, kSecondsPerDay);
+  const auto rest = static_cast<unsigned>(whole - days * kSecondsPerDay);
   const CivilDate date = civilFromDays(days);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(date.year),
-                date.month, date.day, static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                static_cast<long long>(rest % 60));
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02u:%02u:%02uZ", static_cast<long long>(date.year),
+                date.month, date.day, rest / 3600, rest / 60 % 60, rest % 60);
   return std::string(buffer);
 }
 
@@ -90,8 +55,7 @@ std::optional<Instant> parseIso8601(std::string_view text) {
       !literal(text, 16, ':')) {
     return std::nullopt;
   }
-  if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 ||
-      *minute > 59 || *second > 59) {
+  if (!isCivilDate(*year, *month, *day) || *hour > 23 || *minute > 59 || *second > 59) {
     return std::nullopt;
   }
 

@@ -22,13 +22,4 @@ std::optional<std::string> iso8601Text(Instant at);
 // taking 0001-01-01 into year 0) gives nothing.
 std::optional<Instant> parseIso8601(std::string_view text);
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
-struct CivilDate {
-  std::int64_t year;
-  unsigned month;
-  unsigned day;
-};
-CivilDate civilFromDays(std::int64_t days);
-
 }  // namespace quillon

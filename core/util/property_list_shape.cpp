@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/civil_date.h"
+
 namespace quillon {
 namespace {
 
@@ -215,11 +217,7 @@ bool isStrictDate(std::string_view text) {
     if (text[at++] != "--T::Z"[field]) return false;
   }
   const auto [year, month, day, hour, minute, second] = fields;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || month < 1 || month > 12) return false;
-  const int daysInMonth = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  return day >= 1 && day <= daysInMonth && hour <= 23 && minute <= 59 && second <= 59;
+  return isCivilDate(year, month, day) && hour <= 23 && minute <= 59 && second <= 59;
 }
 
 // The nesting of the XML form, counted from its dict and array tags outside

@@ -17,18 +17,17 @@
 #include <random>
 
 #include "schedule/run_times.h"
+#include "util/civil_date.h"
 #include "util/iso8601.h"
 
 namespace quillon {
 namespace {
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 class Timeline {
  public:
   Timeline(const icu::TimeZone& zone, Instant from, Instant to) {
-    first_ = floorDiv(static_cast<std::int64_t>(std::floor(from.unixSeconds())), 60);
-    const std::int64_t last = floorDiv(static_cast<std::int64_t>(std::floor(to.unixSeconds())), 60);
+    first_ = floorDivide(static_cast<std::int64_t>(std::floor(from.unixSeconds())), 60);
+    const std::int64_t last = floorDivide(static_cast<std::int64_t>(std::floor(to.unixSeconds())), 60);
     for (std::int64_t minute = first_; minute <= last; ++minute) {
       std::int32_t raw = 0;
       std::int32_t dst = 0;
@@ -49,11 +48,11 @@ class Timeline {
     }
   }
 
-  std::int64_t day(std::size_t i) const { return floorDiv(local_[i], 1440); }
+  std::int64_t day(std::size_t i) const { return floorDivide(local_[i], 1440); }
   int wall(std::size_t i) const { return static_cast<int>(local_[i] - day(i) * 1440); }
   Instant instant(std::size_t i) const { return Instant::fromUnixSeconds(static_cast<double>(first_ + static_cast<std::int64_t>(i)) * 60); }
   std::size_t indexOf(Instant at) const {
-    return static_cast<std::size_t>(floorDiv(static_cast<std::int64_t>(std::floor(at.unixSeconds())), 60) - first_);
+    return static_cast<std::size_t>(floorDivide(static_cast<std::int64_t>(std::floor(at.unixSeconds())), 60) - first_);
   }
   int weekday(std::int64_t day) const { return static_cast<int>(((day % 7 + 7 + 4) % 7) + 1); }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "util/error.h"
+
+namespace quillon {
+
+// Where a calendar learns what its zone's clocks show: the offset from UTC
+// in force at each second. Everything else about wall times (days, gaps,
+// repeats) is reckoned in calendar.cpp from these answers alone.
+class ZoneOffsets {
+ public:
+  virtual ~ZoneOffsets() = default;
+  // Seconds east of UTC in force at `unixSecond`; absent where the source
+  // cannot tell (a year beyond its range).
+  virtual std::optional<std::int64_t> offset(std::int64_t unixSecond) const = 0;
+  virtual std::string id() const = 0;
+  virtual std::unique_ptr<ZoneOffsets> clone() const = 0;
+};
+
+// The system's zone as the C library keeps it (TZ, else /etc/localtime),
+// read afresh at this call. The tick reckons with it, so ICU is loaded only
+// where text for people is made.
+std::unique_ptr<ZoneOffsets> systemZoneOffsets();
+
+// A zone named by its IANA identifier, from ICU's data; fails for a name
+// ICU does not know.
+Expected<std::unique_ptr<ZoneOffsets>> namedZoneOffsets(const std::string& id);
+
+}  // namespace quillon
