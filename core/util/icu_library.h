@@ -9,6 +9,7 @@
 // headers) and the symbol names (the expanded macros, as text) always match
 // the headers the build compiled against.
 
+#include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 #include <unicode/uloc.h>
@@ -32,6 +33,12 @@ namespace quillon {
   X(u_strFromUTF8WithSub)                                                                           \
   X(u_strToUTF8WithSub)                                                                             \
   X(uloc_getDefault)                                                                                \
+  X(ucal_open)                                                                                      \
+  X(ucal_clone)                                                                                     \
+  X(ucal_close)                                                                                     \
+  X(ucal_setMillis)                                                                                 \
+  X(ucal_get)                                                                                       \
+  X(ucal_getTimeZoneID)                                                                             \
   X(udat_open)                                                                                      \
   X(udat_close)                                                                                     \
   X(udat_toPattern)                                                                                 \

@@ -1,6 +1,7 @@
 // Reads the installed launch-service property list (argv[1]) and works out
 // a calendar run time, so that the library, its build locations and each of
-// its dependencies (libplist, ICU, nlohmann/json) take part in the link.
+// its dependencies (libplist, nlohmann/json) take part in the link, and ICU,
+// which the library opens at run time for the named zone, is found.
 #include <iostream>
 
 #include "schedule/run_times.h"
