@@ -5,9 +5,11 @@
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "util/icu_library.h"
+#include "util/zone_offsets.h"
 
 namespace quillon {
 
@@ -142,13 +144,34 @@ std::string twelveHourTimeOf(const IcuFunctions& icu, const char* locale) {
   return pattern ? utf8Text(icu, *pattern) : "h:mm a";
 }
 
+// The system's zone at `at` as the calendar reckons it (the C library's, read
+// afresh), as ICU's custom zone of that fixed offset ("GMT-05:00"). ICU's
+// own default zone is its separate reading of the system's, kept for the
+// life of the process, so a long-lived program would go on showing the zone
+// it started in. Absent when the C library cannot tell.
+std::optional<std::string> systemZoneAt(Instant at) {
+  const double second = std::floor(at.unixSeconds());
+  if (!std::isfinite(second) || std::fabs(second) > 1e15) return std::nullopt;
+  const auto offset = systemZoneOffsets()->offset(static_cast<std::int64_t>(second));
+  if (!offset) return std::nullopt;
+  const std::int64_t magnitude = *offset < 0 ? -*offset : *offset;
+  std::array<char, 32> text{};
+  const int length = std::snprintf(text.data(), text.size(), "GMT%c%02lld:%02lld:%02lld", *offset < 0 ? '-' : '+',
+                                   static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60),
+                                   static_cast<long long>(magnitude % 60));
+  if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
 std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region, const IcuFunctions& icu) {
   const char* locale = localeId(icu, region.locale);
-  // No zone: ICU's default, the system's.
-  const std::u16string zone = icuText(icu, region.timeZone);
+  // No zone: the system's, at the offset the calendar reckons with; ICU's
+  // default only when the C library cannot tell.
+  const std::optional<std::string> zoneId = region.timeZone.empty() ? systemZoneAt(at) : region.timeZone;
+  const std::u16string zone = icuText(icu, zoneId.value_or(""));
   UErrorCode status = U_ZERO_ERROR;
   const IcuOwner<UDateFormat> format(
-      icu.udat_open(UDAT_SHORT, dateStyle, locale, region.timeZone.empty() ? nullptr : zone.c_str(),
+      icu.udat_open(UDAT_SHORT, dateStyle, locale, zoneId ? zone.c_str() : nullptr,
                     static_cast<std::int32_t>(zone.size()), nullptr, 0, &status),
       icu.udat_close);
   if (U_FAILURE(status) || !format) return {};

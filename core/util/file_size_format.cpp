@@ -85,9 +85,16 @@ std::string fileSizeText(std::int64_t bytes, const Region& region, const IcuFunc
   }
   const Unit& chosen = kUnits[unit];
   const double value = magnitude / chosen.size;
-  if (icu == nullptr) return sign + plainNumber(value, chosen.fractionDigits) + " " + chosen.name;
   const std::string& locale = region.numberLocale.empty() ? region.locale : region.numberLocale;
-  return sign + formatNumber(value, chosen.fractionDigits, localeId(*icu, locale), *icu) + " " + chosen.name;
+  const std::string number = icu == nullptr ? plainNumber(value, chosen.fractionDigits)
+                                            : formatNumber(value, chosen.fractionDigits, localeId(*icu, locale), *icu);
+  // Appended rather than prepended: GCC 12 misreads `"-" + text` as an
+  // overlapping copy at -O3.
+  std::string text = sign;
+  text += number;
+  text += ' ';
+  text += chosen.name;
+  return text;
 }
 
 }  // namespace quillon

@@ -101,6 +101,21 @@ TEST(ShortTime, WithoutIcuFollowsTheSystemsZone) {
   }
 }
 
+// The system's zone as the calendar reckons it, at each call: ICU's own
+// default zone would stay the first one read for the life of the process.
+TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
+  const struct {
+    const char* zone;
+    const char* dateTime;
+  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"}, {"Asia/Tokyo", "17.12.26, 04:14"},
+               {"America/New_York", "16.12.26, 14:14"}, {"Asia/Kolkata", "17.12.26, 00:44"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const testing_support::ScopedEnvironment zone("TZ", c.zone);
+    EXPECT_EQ(shortDateTime(kEvening, {"de_DE", ""}), c.dateTime);
+  }
+}
+
 TEST(PatternOnClock, ChangesOnlyTheHourAndTheDayPeriod) {
   const struct {
     const char* pattern;
