@@ -1,18 +1,19 @@
 #include "system/power_supplies.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
+
+#include "util/file_io.h"
 
 namespace quillon {
 namespace {
 
 // Attribute files hold one value and a line feed.
 std::optional<std::string> attribute(const std::filesystem::path& file) {
-  std::ifstream stream(file);
-  if (!stream) return std::nullopt;
-  std::string value;
-  std::getline(stream, value);
+  auto content = readFile(file);
+  if (!content) return std::nullopt;
+  std::string value = std::move(*content);
+  value.erase(std::min(value.find('\n'), value.size()));
   while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t')) value.pop_back();
   return value;
 }
