@@ -1,7 +1,8 @@
 // A whole-process tick of the agent against its floor (tick/tick_floor.cpp):
 // both run the same ordinary tick in the same sandbox, starting the same
 // instant stand-in of the Time Machine tool. Wall time is per run, start to
-// reaped child; peak_rss_kB is the largest resident size of any one run.
+// reaped child; peak_rss_kB is the program's own peak resident size, over a
+// few untimed runs.
 //
 // The scenario: schedule and snapshot policy on, an idle Time Machine, three
 // snapshots of which one is over the count limit, a ready destination, mains
@@ -13,7 +14,6 @@
 #include <plist/plist.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/instant.h"
@@ -105,13 +106,13 @@ class Sandbox {
 
 struct Run {
   std::string out;
-  long maxRssKb = 0;
   bool exitedCleanly = false;
 };
 
 // Starts `program` in the sandbox with a fixed environment, collects its
-// standard output and reaps it with its resource usage.
-Run runProgram(const char* program, const Sandbox& sandbox) {
+// standard output and reaps it. With `launcher`, the program is started by
+// that one, which gets it as its argument.
+Run runProgram(const char* program, const Sandbox& sandbox, const char* launcher = nullptr) {
   Run result;
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return result;
@@ -123,9 +124,12 @@ Run runProgram(const char* program, const Sandbox& sandbox) {
   std::vector<char*> environment{const_cast<char*>(home.c_str()), const_cast<char*>("TZ=America/New_York"),
                                  const_cast<char*>("LANG=en_US.UTF-8"), const_cast<char*>("PATH=/usr/bin:/bin"),
                                  nullptr};
-  char* argv[] = {const_cast<char*>(program), nullptr};
+  std::vector<char*> argv;
+  if (launcher != nullptr) argv.push_back(const_cast<char*>(launcher));
+  argv.push_back(const_cast<char*>(program));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int launched = ::posix_spawn(&pid, program, &actions, nullptr, argv, environment.data());
+  const int launched = ::posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   char buffer[4096];
@@ -133,17 +137,29 @@ Run runProgram(const char* program, const Sandbox& sandbox) {
   ::close(out[0]);
   if (launched != 0) return result;
   int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) == pid) {
-    result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    result.maxRssKb = usage.ru_maxrss;
-  }
+  if (::waitpid(pid, &status, 0) == pid) result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
+}
+
+// The program's own peak resident size over a few runs of the scenario's
+// tick, through own_peak_rss (tick/own_peak_rss.cpp): wait4's figure for a
+// program spawned from here would include this benchmark's own size. Zero
+// when a run is not the scenario's tick.
+long ownPeakRssKb(const char* program, const Sandbox& sandbox) {
+  constexpr std::string_view kPrefix = "peak_rss_kB ";
+  long peak = 0;
+  for (int i = 0; i < 5; ++i) {
+    sandbox.reset();
+    const Run run = runProgram(program, sandbox, QUILLON_BENCH_OWN_PEAK_RSS);
+    const auto line = run.out.rfind(kPrefix);
+    if (!run.exitedCleanly || line == std::string::npos || run.out.substr(0, line) != kReport) return 0;
+    peak = std::max(peak, std::strtol(run.out.c_str() + line + kPrefix.size(), nullptr, 10));
+  }
+  return peak;
 }
 
 void tick(benchmark::State& state, const char* program) {
   const Sandbox sandbox;
-  long peakRssKb = 0;
   for (auto _ : state) {
     state.PauseTiming();
     sandbox.reset();
@@ -154,32 +170,32 @@ void tick(benchmark::State& state, const char* program) {
       state.SkipWithError(("not the scenario's tick; report: " + run.out).c_str());
       break;
     }
-    peakRssKb = std::max(peakRssKb, run.maxRssKb);
     state.ResumeTiming();
   }
-  state.counters["peak_rss_kB"] = static_cast<double>(peakRssKb);
+  state.counters["peak_rss_kB"] = static_cast<double>(ownPeakRssKb(program, sandbox));
 }
 
 void BM_TickAgent(benchmark::State& state) { tick(state, QUILLON_BENCH_AGENT); }
 void BM_TickFloor(benchmark::State& state) { tick(state, QUILLON_BENCH_FLOOR); }
 
-double median(std::vector<double> values) {
+// The value below which a share `q` (0 to 1) of `values` lies, by the
+// nearest rank.
+double quantile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  const auto rank = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(rank, values.size() - 1)];
 }
 
 // The agent and the floor in turns, each iteration one run of each, so that
-// both meet the same load on a shared machine. The counters are the medians
-// of each one's wall time, their ratio (the goal: at most 1.2) and each
-// one's peak resident size (the agent's goal: under 10 MB).
+// both meet the same load on a shared machine. The counters are each one's
+// median wall time with its quartiles (the spread), the ratio of the
+// medians (the goal: at most 1.2) and each one's own peak resident size
+// (the agent's goal: under 10 MB).
 void BM_TickAgentAgainstFloor(benchmark::State& state) {
   const Sandbox sandbox;
   std::vector<double> agentMs;
   std::vector<double> floorMs;
-  long agentRssKb = 0;
-  long floorRssKb = 0;
   for (auto _ : state) {
     for (const bool agent : {false, true}) {
       sandbox.reset();
@@ -191,17 +207,19 @@ void BM_TickAgentAgainstFloor(benchmark::State& state) {
         return;
       }
       (agent ? agentMs : floorMs).push_back(ms);
-      long& peak = agent ? agentRssKb : floorRssKb;
-      peak = std::max(peak, run.maxRssKb);
     }
   }
-  const double agentMedian = median(agentMs);
-  const double floorMedian = median(floorMs);
+  const double agentMedian = quantile(agentMs, 0.5);
+  const double floorMedian = quantile(floorMs, 0.5);
   state.counters["agent_median_ms"] = agentMedian;
+  state.counters["agent_p25_ms"] = quantile(agentMs, 0.25);
+  state.counters["agent_p75_ms"] = quantile(agentMs, 0.75);
   state.counters["floor_median_ms"] = floorMedian;
+  state.counters["floor_p25_ms"] = quantile(floorMs, 0.25);
+  state.counters["floor_p75_ms"] = quantile(floorMs, 0.75);
   state.counters["agent_over_floor"] = floorMedian > 0 ? agentMedian / floorMedian : 0;
-  state.counters["agent_peak_rss_kB"] = static_cast<double>(agentRssKb);
-  state.counters["floor_peak_rss_kB"] = static_cast<double>(floorRssKb);
+  state.counters["agent_peak_rss_kB"] = static_cast<double>(ownPeakRssKb(QUILLON_BENCH_AGENT, sandbox));
+  state.counters["floor_peak_rss_kB"] = static_cast<double>(ownPeakRssKb(QUILLON_BENCH_FLOOR, sandbox));
 }
 
 BENCHMARK(BM_TickAgent)->UseRealTime()->Unit(benchmark::kMillisecond);
