@@ -18,7 +18,7 @@ std::optional<std::string> cleanupLine(const QuillonSettings& settings, const st
   if (status->running) return "Cleanup skipped while a backup runs";
   const CleanupResult result = Agent::cleanUp(settings.snapshots, now, store, dryRun, outside, calendar);
   if (!dryRun) state.lastCleanup = now;
-  const auto summary = result.summary(outside.region());
+  const auto summary = result.summary(outside);
   if (!summary) return "No snapshots to clean up";
   return dryRun ? "Would run: " + *summary : *summary;
 }

@@ -18,6 +18,10 @@ std::optional<std::string> CleanupResult::summary(const Region& region) const {
   return text;
 }
 
+std::optional<std::string> CleanupResult::summary(CleanupEnvironment& environment) const {
+  return summary(thinnedBytes ? environment.region() : Region{});
+}
+
 namespace {
 
 // Deletes and thins; stops at the first failure, which goes into `errors`.
@@ -60,7 +64,7 @@ CleanupResult Agent::cleanUp(const SnapshotPolicy& policy, Instant now, const St
   act(policy, now, dryRun, environment, calendar, result);
   if (dryRun) return result;
 
-  if (const auto summary = result.summary(environment.region())) store.log(ActivityEntry::Kind::cleanup, *summary);
+  if (const auto summary = result.summary(environment)) store.log(ActivityEntry::Kind::cleanup, *summary);
   for (const std::string& error : result.errors) {
     const std::string message = "Snapshot cleanup failed: " + error;
     // A failure that repeats tick after tick is logged once, as long as

@@ -15,6 +15,8 @@
 
 namespace quillon {
 
+class CleanupEnvironment;
+
 // What one cleanup run did (or, in a dry run, would do).
 struct CleanupResult {
   std::vector<LocalSnapshot> deleted;       // in the order of deletion
@@ -24,6 +26,10 @@ struct CleanupResult {
   // "Deleted 2 local snapshots. Asked macOS to free 1 GB from snapshots", the
   // size in the region's file-size style; absent when nothing was done.
   std::optional<std::string> summary(const Region& region = Region::current()) const;
+  // The same, asking `environment` for the region only when a size is to be
+  // rendered: the user's region is read from their preferences on the Mac,
+  // and most runs render none.
+  std::optional<std::string> summary(CleanupEnvironment& environment) const;
 
   bool operator==(const CleanupResult&) const = default;
 };

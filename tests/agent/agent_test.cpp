@@ -89,6 +89,8 @@ TEST_F(Tick, ReportsTheCleanupLineBeforeTheDecision) {
     EXPECT_EQ(tick(), c.report);
     EXPECT_EQ(store.loadState().lastCleanup, c.cleanedUp ? std::optional<Instant>(now) : std::nullopt);
   }
+  // No line rendered a size or a time, so the user's region was never read.
+  EXPECT_EQ(outside.regionReads, 0);
 }
 
 TEST_F(Tick, ADryRunReportsWhatItWouldDoAndChangesNothing) {

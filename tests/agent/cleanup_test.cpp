@@ -105,6 +105,16 @@ TEST_F(CleanupRun, AsksForTheMissingFreeSpaceAfterDeleting) {
                                             "Deleted 2 local snapshots. Asked macOS to free 1 GB from snapshots"}}));
 }
 
+// The region (the user's preferences, on the Mac) matters only to a size.
+TEST_F(CleanupRun, AsksForTheRegionOnlyToRenderASize) {
+  outside.snapshotList = fiveSnapshots();
+  ASSERT_EQ(run(countOfThree()).deleted.size(), 2u);
+  EXPECT_EQ(outside.regionReads, 0);
+  outside.disk = diskWithFree(49'000'000'000);
+  ASSERT_TRUE(run(freeSpaceOnly()).thinnedBytes);
+  EXPECT_EQ(outside.regionReads, 1);
+}
+
 TEST_F(CleanupRun, StopsAtTheFirstFailedDeletion) {
   outside.snapshotList = fiveSnapshots();
   outside.disk = diskWithFree(1);

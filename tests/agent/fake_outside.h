@@ -32,6 +32,7 @@ class FakeOutside : public Outside {
   int diskReads = 0;
   int powerReads = 0;
   int idleReads = 0;
+  int regionReads = 0;
 
   Expected<BackupStatus> status() override {
     ++statusReads;
@@ -52,7 +53,10 @@ class FakeOutside : public Outside {
     ++diskReads;
     return disk;
   }
-  Region region() override { return where; }
+  Region region() override {
+    ++regionReads;
+    return where;
+  }
   Expected<std::vector<Destination>> destinations() override { return destinationList; }
   Expected<TimeMachinePreferences> preferences() override { return preferencesResult; }
   Expected<void> startBackup() override {
