@@ -48,7 +48,8 @@ struct DateFields {
 // the gap, a repeated wall time gives its first occurrence. The zone only
 // tells its offset from UTC at each instant (util/zone_offsets.h).
 //
-// Copies are independent.
+// Not safe to share between threads (a named zone's source keeps the fields
+// of its last answer); copies are independent.
 class Calendar {
  public:
   // The calendar of the system time zone, as the C library tells it at this
