@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "util/civil_date.h"
 #include "util/icu_library.h"
 #include "util/zone_offsets.h"
 
@@ -144,30 +144,42 @@ std::string twelveHourTimeOf(const IcuFunctions& icu, const char* locale) {
   return pattern ? utf8Text(icu, *pattern) : "h:mm a";
 }
 
-// The system's zone at `at` as the calendar reckons it (the C library's, read
-// afresh), as ICU's custom zone of that fixed offset ("GMT-05:00"). ICU's
-// own default zone is its separate reading of the system's, kept for the
-// life of the process, so a long-lived program would go on showing the zone
-// it started in. Absent when the C library cannot tell.
-std::optional<std::string> systemZoneAt(Instant at) {
+// The system zone's offset from UTC at a second, as the calendar reckons it
+// (the C library's, read afresh). Renderings for a region with no zone named
+// use it rather than ICU's default zone, which is ICU's separate reading of
+// the system's, kept for the life of the process: a long-lived program would
+// go on showing the zone it started in. Absent when the C library cannot
+// tell.
+std::optional<std::int64_t> systemOffsetAt(std::int64_t second) { return systemZoneOffsets()->offset(second); }
+
+// The whole second of `at`; absent beyond some 30 million years, which no
+// rendering shows.
+std::optional<std::int64_t> wholeSecond(Instant at) {
   const double second = std::floor(at.unixSeconds());
   if (!std::isfinite(second) || std::fabs(second) > 1e15) return std::nullopt;
-  const auto offset = systemZoneOffsets()->offset(static_cast<std::int64_t>(second));
-  if (!offset) return std::nullopt;
-  const std::int64_t magnitude = *offset < 0 ? -*offset : *offset;
+  return static_cast<std::int64_t>(second);
+}
+
+// ICU's custom zone of a fixed offset: "GMT-05:00:00".
+std::string fixedZoneId(std::int64_t offset) {
+  const std::int64_t magnitude = offset < 0 ? -offset : offset;
   std::array<char, 32> text{};
-  const int length = std::snprintf(text.data(), text.size(), "GMT%c%02lld:%02lld:%02lld", *offset < 0 ? '-' : '+',
+  const int length = std::snprintf(text.data(), text.size(), "GMT%c%02lld:%02lld:%02lld", offset < 0 ? '-' : '+',
                                    static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60),
                                    static_cast<long long>(magnitude % 60));
-  if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
-  return std::string(text.data(), static_cast<std::size_t>(length));
+  return std::string(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 31)));
 }
 
 std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region, const IcuFunctions& icu) {
   const char* locale = localeId(icu, region.locale);
   // No zone: the system's, at the offset the calendar reckons with; ICU's
   // default only when the C library cannot tell.
-  const std::optional<std::string> zoneId = region.timeZone.empty() ? systemZoneAt(at) : region.timeZone;
+  std::optional<std::string> zoneId = region.timeZone;
+  if (region.timeZone.empty()) {
+    const auto second = wholeSecond(at);
+    const auto offset = second ? systemOffsetAt(*second) : std::nullopt;
+    zoneId = offset ? std::optional(fixedZoneId(*offset)) : std::nullopt;
+  }
   const std::u16string zone = icuText(icu, zoneId.value_or(""));
   UErrorCode status = U_ZERO_ERROR;
   const IcuOwner<UDateFormat> format(
@@ -198,29 +210,30 @@ bool isUtc(const std::string& zone) { return zone == "UTC" || zone == "Etc/UTC" 
 // the system's clock as the C library reckons it. A named zone, which only
 // ICU knows, shows UTC and says so.
 std::string plainRender(Instant at, bool withDate, const Region& region) {
-  const double seconds = std::floor(at.unixSeconds());
-  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return {};
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm fields{};
-  // The zone as the system tells it now: localtime_r alone keeps the first
-  // one it read.
-  if (region.timeZone.empty()) ::tzset();
-  if ((region.timeZone.empty() ? ::localtime_r(&time, &fields) : ::gmtime_r(&time, &fields)) == nullptr) return {};
+  const auto second = wholeSecond(at);
+  if (!second) return {};
+  const auto offset = region.timeZone.empty() ? systemOffsetAt(*second) : std::optional<std::int64_t>(0);
+  if (!offset) return {};
+  const std::int64_t local = *second + *offset;
+  const std::int64_t days = floorDivide(local, 86400);
+  const auto minuteOfDay = static_cast<int>((local - days * 86400) / 60);
+  const int hour = minuteOfDay / 60;
+  const int minute = minuteOfDay % 60;
   std::array<char, 64> text{};
   int length = 0;
   if (withDate) {
-    length = std::snprintf(text.data(), text.size(), "%04ld-%02d-%02d ", fields.tm_year + 1900L, fields.tm_mon + 1,
-                           fields.tm_mday);
+    const CivilDate date = civilFromDays(days);
+    length = std::snprintf(text.data(), text.size(), "%04lld-%02u-%02u ", static_cast<long long>(date.year),
+                           date.month, date.day);
   }
   if (region.hourClock == HourClock::twelveHour) {
-    const int hour = fields.tm_hour % 12 == 0 ? 12 : fields.tm_hour % 12;
-    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%d:%02d %s", hour,
-                            fields.tm_min, fields.tm_hour < 12 ? "AM" : "PM");
+    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%d:%02d %s",
+                            hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
   } else {
-    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d",
-                            fields.tm_hour, fields.tm_min);
+    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d", hour,
+                            minute);
   }
-  std::string result(text.data(), static_cast<std::size_t>(length));
+  std::string result(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 63)));
   if (!region.timeZone.empty() && !isUtc(region.timeZone)) result += " UTC";
   return result;
 }
