@@ -214,8 +214,9 @@ std::string settingText(const QuillonSettings& settings, std::string_view key) {
   QuillonSettings copy = settings;
   const Field source = field(copy, key);
   const auto twoDigits = [](std::int64_t number) {
-    const std::string digits = std::to_string(number);
-    return digits.size() < 2 ? "0" + digits : digits;
+    std::string digits = std::to_string(number);
+    if (digits.size() < 2) digits.insert(digits.begin(), '0');
+    return digits;
   };
   const auto time = [&](const TimeOfDay& value) { return twoDigits(value.hour) + ":" + twoDigits(value.minute); };
   std::string text;
@@ -223,11 +224,17 @@ std::string settingText(const QuillonSettings& settings, std::string_view key) {
   if (source.integer) text = std::to_string(*source.integer);
   if (source.mode) text = BackupSchedule::rawValue(*source.mode);
   if (source.time) text = time(*source.time);
+  // A list is appended item by item: GCC 12 misreads `"," + text` as an
+  // overlapping copy at -O3.
+  const auto add = [&text](const std::string& item) {
+    if (!text.empty()) text += ',';
+    text += item;
+  };
   if (source.times) {
-    for (const TimeOfDay& value : *source.times) text += (text.empty() ? "" : ",") + time(value);
+    for (const TimeOfDay& value : *source.times) add(time(value));
   }
   if (source.weekdays) {
-    for (const std::int64_t day : *source.weekdays) text += (text.empty() ? "" : ",") + std::to_string(day);
+    for (const std::int64_t day : *source.weekdays) add(std::to_string(day));
   }
   return text;
 }

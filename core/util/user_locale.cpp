@@ -82,12 +82,18 @@ std::string icuLocaleFromPosix(std::string_view name) {
   const auto parts = split(name, '_');
   std::string identifier(parts[0]);
   const auto known = std::ranges::find(kModifiers, modifier, &Modifier::name);
-  if (known != kModifiers.end() && !known->script.empty()) identifier += "_" + std::string(known->script);
-  for (auto part = parts.begin() + 1; part != parts.end(); ++part) identifier += "_" + std::string(*part);
+  // Parts are appended one by one: GCC 12 misreads `"_" + text` as an
+  // overlapping copy at -O3.
+  const auto add = [&identifier](std::string_view part) {
+    identifier += '_';
+    identifier += part;
+  };
+  if (known != kModifiers.end() && !known->script.empty()) add(known->script);
+  for (auto part = parts.begin() + 1; part != parts.end(); ++part) add(*part);
   if (known != kModifiers.end() && !known->variant.empty()) {
     // A variant needs a territory before it ("ca__VALENCIA" otherwise).
-    if (parts.size() == 1) identifier += "_";
-    identifier += "_" + std::string(known->variant);
+    if (parts.size() == 1) identifier += '_';
+    add(known->variant);
   }
   return identifier;
 }
