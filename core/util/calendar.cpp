@@ -10,7 +10,6 @@ namespace quillon {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 // Instants beyond some 300,000 years either way are no calendar's business;
 // the bound keeps every sum below far from overflowing.
 constexpr double kMaxSeconds = 1e13;
@@ -23,8 +22,6 @@ std::optional<std::int64_t> wholeSecond(Instant at) {
   if (!std::isfinite(seconds) || std::fabs(seconds) >= kMaxSeconds) return std::nullopt;
   return static_cast<std::int64_t>(seconds);
 }
-
-std::int64_t secondOfDay(LocalSeconds wall) { return wall - floorDivide(wall, kSecondsPerDay) * kSecondsPerDay; }
 
 LocalSeconds localSeconds(std::int64_t days, std::int64_t hour, std::int64_t minute, std::int64_t second) {
   return days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
@@ -130,24 +127,24 @@ int Calendar::weekday(Instant at) const {
   const auto local = impl_->local(at);
   if (!local) return 0;
   // 1970-01-01 was a Thursday, day 5 counting Sunday as 1.
-  return static_cast<int>((floorDivide(*local, kSecondsPerDay) + 4) % 7 + 7) % 7 + 1;
+  return static_cast<int>((splitDays(*local).day + 4) % 7 + 7) % 7 + 1;
 }
 
 int Calendar::hour(Instant at) const {
   const auto local = impl_->local(at);
-  return local ? static_cast<int>(secondOfDay(*local) / 3600) : 0;
+  return local ? static_cast<int>(splitDays(*local).second / 3600) : 0;
 }
 
 int Calendar::minute(Instant at) const {
   const auto local = impl_->local(at);
-  return local ? static_cast<int>(secondOfDay(*local) / 60 % 60) : 0;
+  return local ? static_cast<int>(splitDays(*local).second / 60 % 60) : 0;
 }
 
 std::optional<Instant> Calendar::settingTime(Instant day, std::int64_t hour, std::int64_t minute) const {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
   const auto local = impl_->local(day);
   if (!local) return std::nullopt;
-  return impl_->instant(localSeconds(floorDivide(*local, kSecondsPerDay), hour, minute, 0), false);
+  return impl_->instant(localSeconds(splitDays(*local).day, hour, minute, 0), false);
 }
 
 std::optional<Instant> Calendar::strictGregorian(const DateFields& fields) const {

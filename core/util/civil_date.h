@@ -31,4 +31,17 @@ constexpr bool isCivilDate(std::int64_t year, std::int64_t month, std::int64_t d
 // The floor of a / b (b > 0), which C++'s division rounds towards zero.
 constexpr std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && a < 0); }
 
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// Seconds since 1970-01-01T00:00 on some clock, as the day they fall on (days
+// since that date) and the second of that day (0-86399).
+struct DayAndSecond {
+  std::int64_t day;
+  std::int64_t second;
+};
+constexpr DayAndSecond splitDays(std::int64_t seconds) {
+  const std::int64_t day = floorDivide(seconds, kSecondsPerDay);
+  return {day, seconds - day * kSecondsPerDay};
+}
+
 }  // namespace quillon

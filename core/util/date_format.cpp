@@ -215,14 +215,14 @@ std::string plainRender(Instant at, bool withDate, const Region& region) {
   const auto offset = region.timeZone.empty() ? systemOffsetAt(*second) : std::optional<std::int64_t>(0);
   if (!offset) return {};
   const std::int64_t local = *second + *offset;
-  const std::int64_t days = floorDivide(local, 86400);
-  const auto minuteOfDay = static_cast<int>((local - days * 86400) / 60);
+  const DayAndSecond split = splitDays(local);
+  const auto minuteOfDay = static_cast<int>(split.second / 60);
   const int hour = minuteOfDay / 60;
   const int minute = minuteOfDay % 60;
   std::array<char, 64> text{};
   int length = 0;
   if (withDate) {
-    const CivilDate date = civilFromDays(days);
+    const CivilDate date = civilFromDays(split.day);
     length = std::snprintf(text.data(), text.size(), "%04lld-%02u-%02u ", static_cast<long long>(date.year),
                            date.month, date.day);
   }

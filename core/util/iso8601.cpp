@@ -10,7 +10,6 @@ namespace quillon {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 // 0001-01-01T00:00:00Z and 10000-01-01T00:00:00Z.
 constexpr double kFirstSecond = -62135596800.0;
 constexpr double kEndSecond = 253402300800.0;
@@ -34,9 +33,9 @@ std::optional<std::string> iso8601Text(Instant at) {
   const double seconds = std::floor(at.unixSeconds());
   if (!std::isfinite(seconds) || seconds < kFirstSecond || seconds >= kEndSecond) return std::nullopt;
   const auto whole = static_cast<std::int64_t>(seconds);
-  const std::int64_t days = floorDivide(whole, kSecondsPerDay);
-  const auto rest = static_cast<unsigned>(whole - days * kSecondsPerDay);
-  const CivilDate date = civilFromDays(days);
+  const DayAndSecond split = splitDays(whole);
+  const auto rest = static_cast<unsigned>(split.second);
+  const CivilDate date = civilFromDays(split.day);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02u:%02u:%02uZ", static_cast<long long>(date.year),
                 date.month, date.day, rest / 3600, rest / 60 % 60, rest % 60);
