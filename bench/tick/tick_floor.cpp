@@ -4,10 +4,18 @@
 // reads the same files, appends the same log lines and saves the same state
 // the same way (temporary file, fsync, rename, fsync of the folder). It
 // parses nothing and decides nothing: the arguments, lines and state are
-// those of the benchmark's one scenario. It asks only the probe whose answer
-// that scenario's decision needs (the power source, for a schedule that
-// requires power); the idle time (the schedule does not wait for idle) and
-// the startup disk (the policy keeps no free space) cannot change its outcome.
+// those of the benchmark's scenario, named by the first argument.
+//
+// "due": the tick deletes a snapshot and starts a backup. It asks only the
+// probe whose answer that decision needs (the power source, for a schedule
+// that requires power); the idle time (the schedule does not wait for idle)
+// and the startup disk (the policy keeps no free space) cannot change its
+// outcome.
+//
+// "not-due" with an instant (Unix seconds): the tick finds the backup not
+// yet due and reports when it is, so it asks no probe at all, and renders
+// that instant for people with the C library in the locale that the
+// environment names.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,10 +26,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -128,10 +139,17 @@ void appendLog(const std::string& store, const char* kind, const char* message) 
   ::close(fd);
 }
 
-void saveState(const std::string& store, time_t now) {
-  const std::string at = stamp(now);
-  const std::string state = "{\n  \"lastAttempt\" : \"" + at + "\",\n  \"lastCheck\" : \"" + at +
-                            "\",\n  \"lastCleanup\" : \"" + at + "\"\n}";
+// The state as the store writes it, with the given fields all set to `at`.
+std::string stateText(std::initializer_list<const char*> fields, time_t at) {
+  const std::string stamped = stamp(at);
+  std::string text;
+  for (const char* field : fields) {
+    text += std::string(text.empty() ? "{" : ",") + "\n  \"" + field + "\" : \"" + stamped + "\"";
+  }
+  return text + "\n}";
+}
+
+void saveState(const std::string& store, const std::string& state) {
   ::mkdir(store.c_str(), 0777);
   const std::string temporary = store + "/.state.json.floor.tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -147,17 +165,37 @@ void saveState(const std::string& store, time_t now) {
   }
 }
 
-}  // namespace
+// An instant for people, as a C program renders it: in the locale that the
+// environment names for dates (the C locale when the system has no such
+// locale), the locale's date and the time of day, in the system's zone.
+std::string localDateTime(time_t at) {
+  ::setlocale(LC_TIME, "");
+  tm parts{};
+  ::localtime_r(&at, &parts);
+  char text[128];
+  const std::size_t length = strftime(text, sizeof text, "%x %H:%M", &parts);
+  return std::string(text, length);
+}
 
-int main() {
-  const time_t now = ::time(nullptr);
+std::string storeFolder() {
   const char* home = std::getenv("HOME");
-  const std::string store = std::string(home != nullptr ? home : ".") + "/.local/share/Quillon";
+  return std::string(home != nullptr ? home : ".") + "/.local/share/Quillon";
+}
+
+// What every tick does first: the settings, the state and Time Machine's
+// status.
+void beginTick(const std::string& store) {
   (void)readAll(store + "/settings.json");
   (void)readAll(store + "/state.json");
-
   const char* const status[] = {"fake/tmutil", "status", "-X", nullptr};
   run(status);
+}
+
+int dueTick() {
+  const time_t now = ::time(nullptr);
+  const std::string store = storeFolder();
+  beginTick(store);
+
   const char* const listing[] = {"fake/tmutil", "listlocalsnapshotdates", "/", nullptr};
   run(listing);
   const char* const removal[] = {"fake/tmutil", "deletelocalsnapshots", "2026-12-14-090000", nullptr};
@@ -172,9 +210,35 @@ int main() {
   const char* const start[] = {"fake/tmutil", "startbackup", "--auto", nullptr};
   run(start);
   appendLog(store, "backup", "Started a scheduled backup");
-  saveState(store, now);
+  saveState(store, stateText({"lastAttempt", "lastCheck", "lastCleanup"}, now));
 
-  const char report[] = "Deleted 1 local snapshot\nStarted a backup\n";
+  writeAll(STDOUT_FILENO, "Deleted 1 local snapshot\nStarted a backup\n");
+  return 0;
+}
+
+// The destinations are asked although a backup that is not due needs none:
+// the agent reads the status, the destinations and the preferences in every
+// tick, whatever it then decides.
+int notDueTick(time_t next) {
+  const time_t now = ::time(nullptr);
+  const std::string store = storeFolder();
+  beginTick(store);
+
+  const char* const destinations[] = {"fake/tmutil", "destinationinfo", "-X", nullptr};
+  run(destinations);
+  (void)readAll("fake/com.apple.TimeMachine.plist");
+
+  const std::string report = "Next backup " + localDateTime(next) + "\n";
+  saveState(store, stateText({"lastCheck"}, now));
   writeAll(STDOUT_FILENO, report);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view scenario = argc > 1 ? argv[1] : "";
+  if (scenario == "due") return dueTick();
+  if (scenario == "not-due" && argc > 2) return notDueTick(static_cast<time_t>(std::strtoll(argv[2], nullptr, 10)));
+  return 64;
 }
