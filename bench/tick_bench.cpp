@@ -19,6 +19,7 @@
 #include <plist/plist.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,7 +191,12 @@ class Sandbox {
 struct Run {
   std::string out;
   bool exitedCleanly = false;
+  double cpuMs = 0;  // user and system time of the program and the children it reaped
 };
+
+double milliseconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+}
 
 // Starts `commandLine` in the sandbox with a fixed environment, collects its
 // standard output and reaps it. With `launcher`, the program is started by
@@ -221,7 +227,10 @@ Run runProgram(const std::vector<std::string>& commandLine, const Sandbox& sandb
   ::close(out[0]);
   if (launched != 0) return result;
   int status = 0;
-  if (::waitpid(pid, &status, 0) == pid) result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) return result;
+  result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
   return result;
 }
 
@@ -298,12 +307,17 @@ double quantile(std::vector<double> values, double q) {
 // both meet the same load on a shared machine. The counters are each one's
 // median wall time with its quartiles (the spread), the ratio of the medians
 // with its goal, and each one's own peak resident size with the agent's
-// goal; the label says which goals the run met.
+// goal; the label says which goals the run met. Each one's median CPU time
+// (`_cpu_ms`) and their ratio come beside them: a loaded machine stretches
+// the wait for fsync far more than the work, so on a shared machine the CPU
+// ratio tells more about the programs than the wall-time one.
 void BM_TickAgentAgainstFloor(benchmark::State& state, const Scenario& scenario) {
   Sandbox sandbox(scenario);
   if (!prepared(state, sandbox)) return;
   std::vector<double> agentMs;
   std::vector<double> floorMs;
+  std::vector<double> agentCpuMs;
+  std::vector<double> floorCpuMs;
   for (auto _ : state) {
     for (const Program program : {Program::floor, Program::agent}) {
       sandbox.reset();
@@ -315,6 +329,7 @@ void BM_TickAgentAgainstFloor(benchmark::State& state, const Scenario& scenario)
         return;
       }
       (program == Program::agent ? agentMs : floorMs).push_back(ms);
+      (program == Program::agent ? agentCpuMs : floorCpuMs).push_back(run.cpuMs);
     }
   }
   const double agentMedian = quantile(agentMs, 0.5);
@@ -328,6 +343,11 @@ void BM_TickAgentAgainstFloor(benchmark::State& state, const Scenario& scenario)
   state.counters["floor_p25_ms"] = quantile(floorMs, 0.25);
   state.counters["floor_p75_ms"] = quantile(floorMs, 0.75);
   state.counters["agent_over_floor"] = overFloor;
+  const double agentCpu = quantile(agentCpuMs, 0.5);
+  const double floorCpu = quantile(floorCpuMs, 0.5);
+  state.counters["agent_cpu_ms"] = agentCpu;
+  state.counters["floor_cpu_ms"] = floorCpu;
+  state.counters["cpu_over_floor"] = floorCpu > 0 ? agentCpu / floorCpu : 0;
   state.counters["goal_over_floor"] = scenario.overFloorGoal;
   state.counters["agent_peak_rss_kB"] = static_cast<double>(agentPeak);
   state.counters["goal_peak_rss_kB"] = static_cast<double>(scenario.peakGoalKb);
