@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/close_on_exec_pipe.h"
 #include "util/instant.h"
 #include "util/iso8601.h"
 
@@ -115,7 +116,7 @@ struct Run {
 Run runProgram(const char* program, const Sandbox& sandbox, const char* launcher = nullptr) {
   Run result;
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  if (!quillon::openCloseOnExecPipe(out)) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
