@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "util/calendar.h"
+#include "util/close_on_exec_pipe.h"
 #include "util/date_format.h"
 #include "util/instant.h"
 #include "util/iso8601.h"
@@ -204,7 +205,7 @@ double milliseconds(const timeval& time) {
 Run runProgram(const std::vector<std::string>& commandLine, const Sandbox& sandbox, const char* launcher = nullptr) {
   Run result;
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  if (!quillon::openCloseOnExecPipe(out)) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);

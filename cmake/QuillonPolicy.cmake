@@ -2,7 +2,12 @@
 # nothing here leaks into the flags of a project that uses the library.
 add_library(quillon_policy INTERFACE)
 target_compile_features(quillon_policy INTERFACE cxx_std_23)
-set_target_properties(quillon_policy PROPERTIES INTERFACE_CXX_EXTENSIONS OFF)
+# Standard C++, not the compilers' dialects (-std=c++23 rather than
+# gnu++23). CXX_EXTENSIONS is a property of the target that compiles, which
+# an interface library cannot pass on, so it is the default of every target
+# made after this point: ours, and GoogleTest when it is built here.
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_OBJCXX_EXTENSIONS OFF)
 target_compile_options(quillon_policy INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wimplicit-fallthrough)

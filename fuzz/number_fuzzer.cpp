@@ -39,13 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (number) FUZZ_CHECK(sameNumber(*number, reference));
 
   // A second opinion that knows no locale at all: where from_chars reads the
-  // whole text as a decimal number, the reader must agree.
+  // whole text as a decimal number, the reader must agree. libc++ has no
+  // floating-point from_chars before LLVM 20 (its feature macro says so);
+  // there strtod_l above is the only opinion.
+#if defined(__cpp_lib_to_chars)
   double parsed = 0;
   const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (error == std::errc() && stop == text.data() + text.size() && !text.empty()) {
     FUZZ_CHECK(number.has_value());
     FUZZ_CHECK(sameNumber(*number, parsed));
   }
+#endif
 
   // Texts never count as true, whatever number they hold.
   FUZZ_CHECK(!plist::truthValue(&value));

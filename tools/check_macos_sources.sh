@@ -3,6 +3,9 @@
 # core/**/*.mm as Objective-C++ with ARC) with clang on this machine,
 # against the declaration-only headers in tests/macos_sdk/: syntax, types
 # and warnings, nothing is linked. Fails when any of them does not compile.
+# This is the quick check of the plain suite; tools/check_apple_libcxx.sh
+# compiles the same sources, with every other source of the Mac build,
+# against these declarations and libc++ with Apple's availability markup.
 #
 # Usage: tools/check_macos_sources.sh [CLANG++]   (default: clang++-16)
 set -euo pipefail

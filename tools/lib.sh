@@ -6,8 +6,12 @@ QUILLON_PACKAGES=(build-essential cmake pkg-config tzdata libicu-dev nlohmann-js
 # the C++23 library with libstdc++ 12.
 QUILLON_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 # The test command compiles the macOS sources with clang 16 against the
-# declarations in tests/macos_sdk (tools/check_macos_sources.sh).
-QUILLON_MACOS_CHECK_PACKAGES=(clang-16)
+# declarations in tests/macos_sdk (tools/check_macos_sources.sh), builds the
+# whole project and its suite with clang 16 and libc++ (GoogleTest from the
+# sources of Debian's googletest, since libgtest is built for libstdc++),
+# and checks every source of the Mac build against a copy of libc++'s
+# headers with Apple's availability markup (tools/check_apple_libcxx.sh).
+QUILLON_MACOS_CHECK_PACKAGES=(clang-16 libc++-16-dev libc++abi-16-dev googletest)
 
 # quillon_install_packages [EXTRA_PACKAGES...]
 quillon_install_packages() {

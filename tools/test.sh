@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages) when it is missing, builds
 # Quillon and runs the whole test suite (with a compile check of the macOS
-# sources, tools/check_macos_sources.sh), then the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target
-# briefly.
+# sources, tools/check_macos_sources.sh), then what Apple's toolchain would
+# see (the whole project built with clang 16 and libc++, warnings as errors,
+# and its suite; every source of the Mac build against libc++ with Apple's
+# availability markup, tools/check_apple_libcxx.sh), then the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
+# target briefly.
 #
 # Usage: tools/test.sh [--quick] [--fuzz SECONDS]
-#   --quick          the plain suite only: no sanitized run, no fuzzing
+#   --quick          the plain suite only: no libc++ build, no availability
+#                    check, no sanitized run, no fuzzing
 #   --fuzz SECONDS   run each fuzz target for SECONDS (default 20)
 set -euo pipefail
 
@@ -16,10 +20,11 @@ source "$root/tools/lib.sh"
 
 usage() { echo "Usage: tools/test.sh [--quick] [--fuzz SECONDS]" >&2; exit 2; }
 sanitize=true
+apple=true
 fuzz_seconds=20
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) sanitize=false; fuzz_seconds=0 ;;
+    --quick) sanitize=false; apple=false; fuzz_seconds=0 ;;
     --fuzz)
       [[ "${2:-}" =~ ^[0-9]+$ ]] || usage
       fuzz_seconds="$2"
@@ -35,6 +40,24 @@ build="$root/build/test"
 quillon_configure "$build" -DQUILLON_BUILD_TESTS=ON -DQUILLON_CHECK_MACOS_SOURCES=ON
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+if $apple; then
+  # Warnings are errors here whatever CI says: this build stands for the
+  # Mac's, whose workflow treats them so. Benchmarks stay out (Debian's
+  # Google Benchmark is built for libstdc++); Debug, since this build is
+  # about what compiles and what the suite says, not speed.
+  echo "== The whole project and its suite with clang 16 and libc++"
+  libcxx="$root/build/libcxx"
+  quillon_configure "$libcxx" -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_BUILD_TYPE=Debug -DQUILLON_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_CHECK_MACOS_SOURCES=OFF \
+    -DQUILLON_WARNINGS_AS_ERRORS=ON
+  cmake --build "$libcxx" --parallel "$(nproc)"
+  ctest --test-dir "$libcxx" --output-on-failure --parallel "$(nproc)"
+
+  echo "== Every source of the Mac build against Apple's libc++ markup"
+  "$root/tools/check_apple_libcxx.sh" "$root/build/apple-libcxx" clang++-16
+fi
 
 if $sanitize; then
   echo "== The suite under AddressSanitizer and UndefinedBehaviorSanitizer"

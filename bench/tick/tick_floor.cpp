@@ -34,6 +34,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/close_on_exec_pipe.h"
+
 extern char** environ;
 
 namespace {
@@ -60,7 +62,7 @@ void writeAll(int fd, const std::string& bytes) {
 int run(const char* const* argv) {
   int out[2];
   int err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
+  if (!quillon::openCloseOnExecPipe(out) || !quillon::openCloseOnExecPipe(err)) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);

@@ -36,11 +36,23 @@ class ServiceManager {
 // The service manager's status number as it comes, known or not.
 ServiceStatus serviceStatusFrom(long raw);
 
+// A failed register or unregister request as the service manager reports
+// it: its error's description, and the error's domain and code (empty and 0
+// when it gave no error at all).
+struct RequestFailure {
+  std::optional<std::string> description;
+  std::string domain;
+  long code = 0;
+};
+
 // The error of a failed register or unregister request: the service
-// manager's own description, unchanged; one saying which request failed
-// when it gave none.
-Error requestError(const std::optional<std::string>& description, std::string_view request,
-                   std::string_view plistName);
+// manager's own description, followed by the error's domain and code where
+// the description does not show them (a localized text such as "Operation
+// not permitted" does not; Foundation's generic one does), and by what the
+// code means for the service manager's own codes, which are what tells an
+// unsigned application from a refused approval. Without a description, the
+// request and the code, or that no reason was given.
+Error requestError(const RequestFailure& failure, std::string_view request, std::string_view plistName);
 
 // The launch agent described by the property list `plistName`, as seen by
 // this system's service manager. Where the system has none, a stand-in that

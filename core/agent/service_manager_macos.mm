@@ -7,16 +7,25 @@
 #import <Foundation/Foundation.h>
 #import <ServiceManagement/ServiceManagement.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace quillon {
 namespace {
 
-std::optional<std::string> localizedDescription(NSError* error) {
-  const char* text = error.localizedDescription.UTF8String;
-  if (text == nullptr) return std::nullopt;
-  return std::string(text);
+std::optional<std::string> text(NSString* string) {
+  const char* bytes = string.UTF8String;
+  if (bytes == nullptr) return std::nullopt;
+  return std::string(bytes);
+}
+
+// The error as it came: a nil error gives no description, no domain and
+// code 0 (messages to nil answer nil and 0).
+RequestFailure failureOf(NSError* error) {
+  return RequestFailure{.description = text(error.localizedDescription),
+                        .domain = text(error.domain).value_or(std::string()),
+                        .code = static_cast<long>(error.code)};
 }
 
 class AppService final : public ServiceManager {
@@ -33,7 +42,7 @@ class AppService final : public ServiceManager {
     @autoreleasepool {
       NSError* error = nil;
       if ([service_ registerAndReturnError:&error]) return {};
-      return std::unexpected(requestError(localizedDescription(error), "register", plistName_));
+      return std::unexpected(requestError(failureOf(error), "register", plistName_));
     }
   }
 
@@ -41,7 +50,7 @@ class AppService final : public ServiceManager {
     @autoreleasepool {
       NSError* error = nil;
       if ([service_ unregisterAndReturnError:&error]) return {};
-      return std::unexpected(requestError(localizedDescription(error), "unregister", plistName_));
+      return std::unexpected(requestError(failureOf(error), "unregister", plistName_));
     }
   }
 

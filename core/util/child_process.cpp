@@ -17,6 +17,7 @@
 #include <optional>
 #include <tuple>
 
+#include "util/close_on_exec_pipe.h"
 #include "util/file_descriptor.h"
 
 extern char** environ;
@@ -35,18 +36,8 @@ struct Pipe {
 
 Expected<Pipe> openPipe() {
   std::array<int, 2> ends{};
-#ifdef __linux__
-  const int result = ::pipe2(ends.data(), O_CLOEXEC);
-#else
-  const int result = ::pipe(ends.data());
-#endif
-  if (result != 0) return failure("Couldn't create a pipe: " + systemMessage(errno));
-  Pipe pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
-#ifndef __linux__
-  ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-  ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-#endif
-  return pipe;
+  if (!openCloseOnExecPipe(ends.data())) return failure("Couldn't create a pipe: " + systemMessage(errno));
+  return Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
 // posix_spawn's file actions and attributes own memory of their own.

@@ -177,7 +177,7 @@ std::vector<Instant> referencesAround(const icu::TimeZone& zone, const Zone& zon
     cursor = transition.getTime();
   }
   // Zones without changes still get instants spread over the years.
-  for (int i = 0; transitions.size() < 4; ++i) {
+  while (transitions.size() < 4) {
     transitions.push_back(Instant::fromUnixSeconds(static_cast<double>(daysFromCivil(zoneCase.fromYear, 1, 1)) * 86400 +
                                                    generator.between(0, 86400.0 * 365 * (zoneCase.toYear - zoneCase.fromYear))));
   }

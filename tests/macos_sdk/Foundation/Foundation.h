@@ -25,6 +25,10 @@ __attribute__((objc_root_class))
 @property(readonly) const char* UTF8String;
 @end
 
+typedef NSString* NSErrorDomain;
+
 @interface NSError : NSObject
+@property(readonly, copy) NSErrorDomain domain;
+@property(readonly) NSInteger code;
 @property(readonly, copy) NSString* localizedDescription;
 @end
