@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <plist/plist.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 
 #include "util/instant.h"
 #include "util/iso8601.h"
+#include "util/libplist.h"
 
 namespace quillon {
 namespace {
@@ -55,15 +55,8 @@ std::string preferences() {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>AutoBackup</key><true/>"
       "<key>Destinations</key><array><dict><key>SnapshotDates</key><array><date>" +
       lastBackup + "</date></array></dict></array></dict></plist>\n";
-  plist_t root = nullptr;
-  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-  char* binary = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &binary, &length);
-  std::string bytes(binary, length);
-  std::free(binary);
-  plist_free(root);
-  return bytes;
+  const libplist::Owned root = libplist::read(xml);
+  return libplist::toBinary(root.get());
 }
 
 // The sandbox: the tool, preferences and power supply at the locations that
