@@ -17,11 +17,7 @@ typedef const struct __CFDate* CFDateRef;
 
 // Reading a property list.
 typedef CFIndex CFPropertyListFormat;
-enum {
-  kCFPropertyListOpenStepFormat = 1,
-  kCFPropertyListXMLFormat_v1_0 = 100,
-  kCFPropertyListBinaryFormat_v1_0 = 200
-};
+enum { kCFPropertyListOpenStepFormat = 1, kCFPropertyListXMLFormat_v1_0 = 100, kCFPropertyListBinaryFormat_v1_0 = 200 };
 typedef CFOptionFlags CFPropertyListMutabilityOptions;
 enum {
   kCFPropertyListImmutable = 0,
