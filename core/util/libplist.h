@@ -8,8 +8,8 @@
 // format argument (and JSON and OpenStep input), renamed PLIST_UINT to
 // PLIST_INT and replaced plist_to_xml_free and plist_to_bin_free by
 // plist_mem_free; 2.5 alone handed data out as uint8_t; 2.7 deprecated the
-// date calls of 32-bit seconds for whole seconds since 1970. Never compiled on the Mac, which reads property lists
-// through Core Foundation.
+// date calls of 32-bit seconds for whole seconds since 1970. Never compiled
+// on the Mac, which reads property lists through Core Foundation.
 
 #include <plist/plist.h>
 
