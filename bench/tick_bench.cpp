@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <plist/plist.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -39,6 +38,7 @@
 #include "util/date_format.h"
 #include "util/instant.h"
 #include "util/iso8601.h"
+#include "util/libplist.h"
 
 namespace quillon {
 namespace {
@@ -87,15 +87,8 @@ std::string preferences(Instant lastBackup) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>AutoBackup</key><true/>"
       "<key>Destinations</key><array><dict><key>SnapshotDates</key><array><date>" +
       iso8601Text(lastBackup).value_or("2026-01-01T00:00:00Z") + "</date></array></dict></array></dict></plist>\n";
-  plist_t root = nullptr;
-  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-  char* binary = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &binary, &length);
-  std::string bytes(binary, length);
-  std::free(binary);
-  plist_free(root);
-  return bytes;
+  const libplist::Owned root = libplist::read(xml);
+  return libplist::toBinary(root.get());
 }
 
 enum class Program { agent, floor };

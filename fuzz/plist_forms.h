@@ -1,17 +1,14 @@
 #pragma once
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "util/libplist.h"
 #include "util/property_list.h"
 #include "util/utf8.h"
 
@@ -41,22 +38,13 @@ inline std::optional<std::string> binaryForm(std::string_view input) {
   // Reading it first also keeps the library from inputs that harm it.
   const auto list = parsePropertyList(input);
   if (!list || !isAllUtf8(*list)) return std::nullopt;
-  plist_t root = nullptr;
-  plist_from_memory(input.data(), static_cast<std::uint32_t>(input.size()), &root);
-  if (root == nullptr) return std::nullopt;
-  char* out = nullptr;
-  std::uint32_t length = 0;
-  plist_to_bin(root, &out, &length);
-  plist_free(root);
-  if (out == nullptr) return std::nullopt;
-  std::string binary(out, length);
-  std::free(out);
+  const libplist::Owned root = libplist::read(input);
+  if (!root) return std::nullopt;
+  std::string binary = libplist::toBinary(root.get());
+  if (binary.empty()) return std::nullopt;
   // The library cannot always read back what it wrote (objects that the
   // input shared); such an input has no second form to compare.
-  plist_t reread = nullptr;
-  plist_from_memory(binary.data(), static_cast<std::uint32_t>(binary.size()), &reread);
-  if (reread == nullptr) return std::nullopt;
-  plist_free(reread);
+  if (!libplist::read(binary)) return std::nullopt;
   return binary;
 }
 

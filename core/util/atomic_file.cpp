@@ -76,7 +76,7 @@ void removeAbandonedTemporaries(const std::filesystem::path& target) {
 // directory entry. Best effort: some file systems refuse to sync a folder.
 void syncDirectory(const std::filesystem::path& directory) {
   const FileDescriptor fd(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.isOpen()) ::fsync(fd.get());
+  if (fd.isOpen()) syncToStorage(fd.get());
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ Expected<void> writeFileAtomically(const std::filesystem::path& target, std::str
   TemporaryFile temporary(created);
 
   if (auto written = writeAll(fd.get(), content, what); !written) return written;
-  if (::fsync(fd.get()) != 0) return failure("Couldn't write " + what + ": " + systemErrorText(errno));
+  if (!syncToStorage(fd.get())) return failure("Couldn't write " + what + ": " + systemErrorText(errno));
   if (auto closed = fd.close(); !closed) return failure("Couldn't write " + what + ": " + closed.error().description);
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
     return failure("Couldn't write " + what + ": " + systemErrorText(errno));

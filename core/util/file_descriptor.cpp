@@ -1,5 +1,6 @@
 #include "util/file_descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,16 @@ Expected<void> FileDescriptor::close() {
   const int result = ::close(std::exchange(fd_, -1));
   if (result != 0 && errno != EINTR) return failure(systemErrorText(errno));
   return {};
+}
+
+bool syncToStorage(int fd) {
+#ifdef F_FULLFSYNC
+  // macOS: fsync hands the data to the drive, which may keep it in its cache
+  // for some time; F_FULLFSYNC has the drive write it out. File systems
+  // that cannot do that refuse it, and fsync is what remains.
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+  return ::fsync(fd) == 0;
 }
 
 Expected<void> writeAll(int fd, std::string_view bytes, std::string_view what) {

@@ -37,6 +37,10 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// Asks that what was written to `fd` reach permanent storage, so that it
+// survives a power loss. False, with errno set, when that fails.
+bool syncToStorage(int fd);
+
 // The platform's description of an errno value ("Permission denied").
 std::string systemErrorText(int error);
 

@@ -5,14 +5,18 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/plist_samples.h"
 #include "util/iso8601.h"
+#include "util/property_list_nodes.h"
+#include "util/property_list_shape.h"
 
 namespace quillon {
 namespace {
@@ -286,6 +290,109 @@ TEST(PropertyList, DatesAreReadRightInBothFormsOrRefused) {
   }
   // A date tag's text inside a comment or a text is no date.
   EXPECT_TRUE(parsePropertyList(plistDocument("<!-- <date>junk</date> --><string>&lt;date>junk</string>")));
+}
+
+// A platform tree as the walk sees it: each node a finished value or a
+// container of other nodes, which may be shared.
+struct FakeNode {
+  std::optional<PropertyList> value;
+  PropertyListContainer container;
+};
+
+PropertyListNodeContent fetchFake(PropertyListNode node) {
+  const auto* fake = static_cast<const FakeNode*>(node);
+  if (fake->value) return *fake->value;
+  return fake->container;
+}
+
+// A chain of `depth` arrays, each holding the next, around `true`. A deque
+// keeps the nodes where they are as it grows.
+const FakeNode* chainOfArrays(std::deque<FakeNode>& nodes, std::size_t depth) {
+  const FakeNode* inner = &nodes.emplace_back(FakeNode{PropertyList(true), {}});
+  for (std::size_t level = 0; level < depth; ++level) {
+    inner = &nodes.emplace_back(FakeNode{std::nullopt, {false, {}, {inner}}});
+  }
+  return inner;
+}
+
+TEST(PropertyListTree, BuildsNestedContainersInTheirOrderWithTheLastOfRepeatedKeys) {
+  using namespace std::string_literals;
+  const FakeNode one{PropertyList(std::int64_t{1}), {}};
+  const FakeNode two{PropertyList("two"s), {}};
+  const FakeNode three{PropertyList(3.0), {}};
+  const FakeNode inner{std::nullopt, {false, {}, {&two, &one}}};
+  const FakeNode root{std::nullopt, {true, {"b", "a", "b"}, {&one, &inner, &three}}};
+  const auto built = buildPropertyList(&root, fetchFake, 100);
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(*built, PropertyList(PropertyList::Dictionary{
+                        {"a", PropertyList(PropertyList::Array{PropertyList("two"s), PropertyList(std::int64_t{1})})},
+                        {"b", PropertyList(3.0)}}));
+  EXPECT_EQ(buildPropertyList(&two, fetchFake, 1), PropertyList("two"s));
+}
+
+// The walk keeps its open containers on a stack of its own: a tree nested far
+// deeper than the process's stack could recurse is refused past the limit,
+// whatever the platform's reader let through.
+TEST(PropertyListTree, NestingBeyondTheLimitIsRefusedWithoutRecursion) {
+  std::deque<FakeNode> nodes;
+  PropertyList innermost(true);
+  for (std::size_t level = 0; level < kMaxPropertyListNesting; ++level) {
+    innermost = PropertyList(PropertyList::Array{innermost});
+  }
+  EXPECT_EQ(buildPropertyList(chainOfArrays(nodes, kMaxPropertyListNesting), fetchFake, 1'000'000), innermost);
+  for (const std::size_t depth : {kMaxPropertyListNesting + 1, std::size_t{100'000}}) {
+    SCOPED_TRACE(depth);
+    nodes.clear();
+    EXPECT_EQ(buildPropertyList(chainOfArrays(nodes, depth), fetchFake, 10'000'000), std::nullopt);
+  }
+}
+
+TEST(PropertyListTree, SharedContainersCountOncePerReferenceAgainstTheLimit) {
+  // Each array holds the next one twice: 2^41 - 1 values from 41 nodes.
+  std::deque<FakeNode> nodes;
+  const FakeNode* inner = &nodes.emplace_back(FakeNode{PropertyList(true), {}});
+  for (int level = 0; level < 40; ++level) {
+    inner = &nodes.emplace_back(FakeNode{std::nullopt, {false, {}, {inner, inner}}});
+  }
+  EXPECT_EQ(buildPropertyList(inner, fetchFake, 10'000), std::nullopt);
+
+  // Three levels make 15 values: within a limit of 15, beyond one of 14.
+  nodes.clear();
+  inner = &nodes.emplace_back(FakeNode{PropertyList(true), {}});
+  for (int level = 0; level < 3; ++level) {
+    inner = &nodes.emplace_back(FakeNode{std::nullopt, {false, {}, {inner, inner}}});
+  }
+  EXPECT_TRUE(buildPropertyList(inner, fetchFake, 15).has_value());
+  EXPECT_EQ(buildPropertyList(inner, fetchFake, 14), std::nullopt);
+}
+
+// Both forms hold a date as seconds since 2001-01-01T00:00:00Z, and both
+// platforms' readers hand them over as such.
+TEST(PropertyListTree, DatesCountFrom2001AndOnlyWithinYears1To9999) {
+  const struct {
+    const char* name;
+    double seconds;
+    const char* instant;  // nullptr: no date
+  } cases[] = {
+      {"the reference date", 0, "2001-01-01T00:00:00Z"},
+      {"a day before it", -86400, "2000-12-31T00:00:00Z"},
+      {"the first second of year 1", -63113904000, "0001-01-01T00:00:00Z"},
+      {"the last second of year 9999", 252423993599, "9999-12-31T23:59:59Z"},
+      {"a second before year 1", -63113904001, nullptr},
+      {"year 10000", 252423993600, nullptr},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), nullptr},
+      {"infinity", std::numeric_limits<double>::infinity(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PropertyList date = propertyListDate(c.seconds);
+    if (c.instant == nullptr) {
+      EXPECT_EQ(date, PropertyList(PropertyList::Data{}));
+    } else {
+      EXPECT_EQ(date, PropertyList(*parseIso8601(c.instant)));
+    }
+  }
+  EXPECT_EQ(propertyListDate(-0.5), PropertyList(Instant::fromUnixSeconds(978307199.5)));
 }
 
 }  // namespace

@@ -1,26 +1,24 @@
 #pragma once
 
-#include <plist/plist.h>
+// libplist, through the project's seam over its versions, under the
+// simulator's names.
 
-#include <memory>
-#include <string>
+#include "util/libplist.h"
 
 namespace tmsim {
 
 // Owns a libplist node tree; items handed to a dictionary or an array belong
-// to it from then on (release() them into it).
-struct PlistFree {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistNode = std::unique_ptr<void, PlistFree>;
+// to it from then on.
+using PlistNode = quillon::libplist::Owned;
 
-// Property-list dates count from 2001-01-01T00:00:00Z.
-inline constexpr double kPlistEpoch = 978307200;
+inline plist_t dateNode(double unixSeconds) { return quillon::libplist::newDate(unixSeconds); }
 
-plist_t dateNode(double unixSeconds);
-double unixSecondsOf(plist_t date);
+// The seconds since 1970 of a date node.
+inline double unixSecondsOf(plist_t date) {
+  return quillon::libplist::kReferenceDateUnixSeconds + quillon::libplist::dateSeconds(date).value_or(0);
+}
 
-std::string toXml(plist_t root);
-std::string toBinary(plist_t root);
+using quillon::libplist::toBinary;
+using quillon::libplist::toXml;
 
 }  // namespace tmsim

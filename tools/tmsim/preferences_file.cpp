@@ -1,7 +1,6 @@
 #include "preferences_file.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "plist_node.h"
 
@@ -19,10 +18,8 @@ plist_t destinationNode(const Destination& destination) {
 std::expected<PlistNode, std::string> load(const std::filesystem::path& path) {
   const auto bytes = readFile(path);
   if (!bytes) return std::unexpected(bytes.error());
-  plist_t root = nullptr;
-  plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &root);
-  PlistNode owned(root);
-  if (!root || plist_get_node_type(root) != PLIST_DICT) {
+  PlistNode owned = quillon::libplist::read(*bytes);
+  if (!owned || plist_get_node_type(owned.get()) != PLIST_DICT) {
     return std::unexpected(path.string() + " is not a property-list dictionary");
   }
   return owned;
@@ -32,9 +29,8 @@ std::string textOf(plist_t node) {
   if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
   char* value = nullptr;
   plist_get_string_val(node, &value);
-  std::string text = value ? value : "";
-  std::free(value);  // libplist allocates with malloc
-  return text;
+  const quillon::libplist::OwnedText owned(value);
+  return value ? value : "";
 }
 
 }  // namespace

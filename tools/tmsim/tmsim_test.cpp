@@ -1,7 +1,6 @@
 // Drives the built simulator as the agent would, one command line at a time,
 // and checks what it prints and what it leaves in its state folder.
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <sys/wait.h>
 
@@ -16,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "util/libplist.h"
 
 namespace {
 
@@ -41,21 +42,14 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-struct PlistFree {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using Plist = std::unique_ptr<void, PlistFree>;
+using Plist = quillon::libplist::Owned;
 
-Plist parse(const std::string& bytes) {
-  plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-  return Plist(root);
-}
+Plist parse(const std::string& bytes) { return quillon::libplist::read(bytes); }
 
 std::uint64_t unsignedAt(plist_t dict, const char* key) {
   std::uint64_t value = 99;
   plist_t node = plist_dict_get_item(dict, key);
-  if (node && plist_get_node_type(node) == PLIST_UINT) plist_get_uint_val(node, &value);
+  if (node && plist_get_node_type(node) == quillon::libplist::kInteger) plist_get_uint_val(node, &value);
   return value;
 }
 
@@ -64,9 +58,8 @@ std::string textAt(plist_t dict, const char* key) {
   if (!node || plist_get_node_type(node) != PLIST_STRING) return "<none>";
   char* value = nullptr;
   plist_get_string_val(node, &value);
-  std::string text = value;
-  std::free(value);
-  return text;
+  const quillon::libplist::OwnedText owned(value);
+  return value ? value : "";
 }
 
 class Tmsim : public testing::Test {
@@ -124,10 +117,8 @@ class Tmsim : public testing::Test {
     plist_t list = plist_dict_get_item(root.get(), "Destinations");
     plist_t snapshotDates = plist_dict_get_item(plist_array_get_item(list, 0), "SnapshotDates");
     for (std::uint32_t i = 0; i < plist_array_get_size(snapshotDates); ++i) {
-      std::int32_t seconds = 0;
-      std::int32_t microseconds = 0;
-      plist_get_date_val(plist_array_get_item(snapshotDates, i), &seconds, &microseconds);
-      dates.push_back(978307200.0 + seconds + microseconds / 1e6);
+      const auto seconds = quillon::libplist::dateSeconds(plist_array_get_item(snapshotDates, i));
+      dates.push_back(978307200.0 + seconds.value_or(0));
     }
     return dates;
   }
