@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "agent/outlook.h"
-#include "util/date_format.h"
 
 namespace quillon {
 
@@ -30,11 +29,11 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   if (decision.as<BackupDecision::Off>()) return "Schedule is off";
   if (const auto* notDue = decision.as<BackupDecision::NotDue>()) {
     if (!notDue->next) return "No backup times set";
-    return "Next backup " + shortDateTime(*notDue->next, outside.region());
+    return "Next backup " + outside.renderings().shortDateTime(*notDue->next);
   }
   if (const auto* wait = decision.as<BackupDecision::Wait>()) {
     state.waiting = wait->reason;
-    return wait->reason.summary(outside.region());
+    return wait->reason.summary(outside.renderings());
   }
   if (dryRun) return "Would start a backup";
   state.lastAttempt = now;

@@ -83,3 +83,5 @@ CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applica
 #ifdef __cplusplus
 }
 #endif
+
+#include <CoreFoundation/CFDateFormatter.h>
