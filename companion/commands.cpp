@@ -10,8 +10,6 @@
 #include "snapshots/snapshot_policy.h"
 #include "store/settings_check.h"
 #include "store/settings_edit.h"
-#include "util/date_format.h"
-#include "util/file_size_format.h"
 #include "util/json.h"
 
 namespace quillon::companion {
@@ -50,14 +48,14 @@ std::string decisionName(const BackupDecision& decision) {
   return "start";
 }
 
-std::string nextText(const Agent::Outlook& outlook, const Region& region) {
+std::string nextText(const Agent::Outlook& outlook, const Renderings& renderings) {
   if (outlook.decision.as<BackupDecision::Off>()) return "none: the schedule is off";
   if (const auto* wait = outlook.decision.as<BackupDecision::Wait>()) {
-    return "due; " + wait->reason.summary(region);
+    return "due; " + wait->reason.summary(renderings);
   }
   if (outlook.decision.as<BackupDecision::Start>()) return "due now: the agent starts it at its next start";
   if (!outlook.upcoming) return "none: no backup times set";
-  return shortDateTime(*outlook.upcoming, region);
+  return renderings.shortDateTime(*outlook.upcoming);
 }
 
 std::optional<Instant> referenceNow(const Companion& companion, const AgentState& state) {
@@ -75,7 +73,7 @@ int status(const Companion& companion, bool json) {
   const Agent::Outlook outlook =
       Agent::outlook(settings.schedule, state, backupStatus, companion.now, calendar, companion.outside);
   const auto problem = settingsProblem(companion.store);
-  const Region region = companion.outside.region();
+  const Renderings& renderings = companion.outside.renderings();
 
   if (json) {
     Json document = Json::object();
@@ -94,12 +92,12 @@ int status(const Companion& companion, bool json) {
     return 0;
   }
   std::ostream& out = companion.out;
-  out << "Backups: " << scheduleLine(settings.schedule, region) << "\n";
-  out << "Next backup: " << nextText(outlook, region) << "\n";
-  out << "Last backup: " << dateText(outlook.lastBackup, region) << "\n";
-  out << "Last attempt: " << dateText(state.lastAttempt, region) << "\n";
-  out << "Last check: " << dateText(state.lastCheck, region) << "\n";
-  out << "Last cleanup: " << dateText(state.lastCleanup, region) << "\n";
+  out << "Backups: " << scheduleLine(settings.schedule, renderings) << "\n";
+  out << "Next backup: " << nextText(outlook, renderings) << "\n";
+  out << "Last backup: " << dateText(outlook.lastBackup, renderings) << "\n";
+  out << "Last attempt: " << dateText(state.lastAttempt, renderings) << "\n";
+  out << "Last check: " << dateText(state.lastCheck, renderings) << "\n";
+  out << "Last cleanup: " << dateText(state.lastCleanup, renderings) << "\n";
   out << "Snapshots: " << policyLine(settings.snapshots) << "\n";
   out << "Agent: " << registrationText(companion.service) << "\n";
   if (problem) {
@@ -126,8 +124,8 @@ int next(const Companion& companion, std::size_t count, bool json) {
     companion.out << (settings.schedule.isEnabled ? "No backup times set" : "The schedule is off") << "\n";
     return 0;
   }
-  const Region region = companion.outside.region();
-  for (const Instant run : runs) companion.out << shortDateTime(run, region) << "\n";
+  const Renderings& renderings = companion.outside.renderings();
+  for (const Instant run : runs) companion.out << renderings.shortDateTime(run) << "\n";
   return 0;
 }
 
@@ -143,9 +141,9 @@ int log(const Companion& companion, std::size_t limit, bool json) {
     return 0;
   }
   if (entries.empty()) companion.out << "The activity log is empty\n";
-  const Region region = companion.outside.region();
+  const Renderings& renderings = companion.outside.renderings();
   for (const ActivityEntry& entry : entries) {
-    companion.out << shortDateTime(entry.date, region) << "  " << ActivityEntry::rawValue(entry.kind) << "  "
+    companion.out << renderings.shortDateTime(entry.date) << "  " << ActivityEntry::rawValue(entry.kind) << "  "
                   << entry.message << "\n";
   }
   return 0;
@@ -186,12 +184,12 @@ int settings(const Companion& companion, bool json) {
     printJson(companion.out, toJson(current));
     return 0;
   }
-  const Region region = companion.outside.region();
+  const Renderings& renderings = companion.outside.renderings();
   std::ostream& out = companion.out;
   if (const auto problem = settingsProblem(companion.store)) {
     out << "The defaults, since settings.json can't be read: " << *problem << "\n";
   }
-  out << "Backups: " << scheduleLine(current.schedule, region) << "\n";
+  out << "Backups: " << scheduleLine(current.schedule, renderings) << "\n";
   out << "Snapshots: " << policyLine(current.snapshots) << "\n";
   for (const SettingKey& key : settingKeys) out << key.path << "=" << settingText(current, key.path) << "\n";
   return 0;
@@ -270,7 +268,7 @@ int snapshots(const Companion& companion, bool json) {
     printJson(companion.out, document);
     return 0;
   }
-  const Region region = companion.outside.region();
+  const Renderings& renderings = companion.outside.renderings();
   std::ostream& out = companion.out;
   out << "Snapshot policy: " << policyLine(policy) << "\n";
   if (listed->empty()) out << "No local snapshots\n";
@@ -282,15 +280,15 @@ int snapshots(const Companion& companion, bool json) {
     }
     std::string verdict = "keep";
     if (!why.empty()) verdict = "delete: " + why.front() + (why.size() > 1 ? ", " + why.back() : "");
-    out << snapshot.stamp() << "  " << shortDateTime(snapshot.date(), region) << "  "
+    out << snapshot.stamp() << "  " << renderings.shortDateTime(snapshot.date()) << "  "
         << ageText(companion.now - snapshot.date()) << " old  " << verdict << "\n";
   }
   if (policy.keepsFreeSpace) {
     if (!disk) {
       out << "Free space on the startup disk: unknown\n";
     } else {
-      out << "Free space on the startup disk: " << fileSizeText(disk->free, region);
-      if (thin > 0) out << "; would ask macOS to free " << fileSizeText(thin, region);
+      out << "Free space on the startup disk: " << renderings.fileSize(disk->free);
+      if (thin > 0) out << "; would ask macOS to free " << renderings.fileSize(thin);
       out << "\n";
     }
   }

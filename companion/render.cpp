@@ -3,7 +3,6 @@
 #include <array>
 
 #include "agent/launch_agent.h"
-#include "util/date_format.h"
 
 namespace quillon::companion {
 
@@ -35,20 +34,15 @@ std::string weekdaysText(const std::set<std::int64_t>& weekdays) {
 
 }  // namespace
 
-std::string timeOfDayText(const TimeOfDay& time, const Region& region) {
+std::string timeOfDayText(const TimeOfDay& time, const Renderings& renderings) {
   if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59) {
     const std::string minute = std::to_string(time.minute);
     return std::to_string(time.hour) + ":" + (minute.size() < 2 ? "0" + minute : minute);
   }
-  // A time of day on the first day of 1970 in UTC, which has no daylight
-  // saving, renders as the clock shows it in any zone.
-  const Instant at = Instant::fromUnixSeconds(static_cast<double>(time.hour * 3600 + time.minute * 60));
-  Region clock = region;
-  clock.timeZone = "UTC";
-  return shortTime(at, clock);
+  return renderings.timeOfDay(static_cast<int>(time.hour), static_cast<int>(time.minute));
 }
 
-std::string scheduleLine(const BackupSchedule& schedule, const Region& region) {
+std::string scheduleLine(const BackupSchedule& schedule, const Renderings& renderings) {
   if (!schedule.isEnabled) return "off";
   std::string line;
   if (schedule.mode == BackupSchedule::Mode::interval) {
@@ -57,14 +51,14 @@ std::string scheduleLine(const BackupSchedule& schedule, const Region& region) {
     line = "at no time of day";
   } else {
     std::vector<std::string> times;
-    for (const TimeOfDay& time : schedule.times) times.push_back(timeOfDayText(time, region));
+    for (const TimeOfDay& time : schedule.times) times.push_back(timeOfDayText(time, renderings));
     line = "at " + joined(times, " and ") + " " + weekdaysText(schedule.weekdays);
   }
   if (schedule.requiresPower) line += ", on mains power only";
   if (schedule.waitsForIdle) line += ", when idle for " + counted(schedule.idleMinutes, "minute");
   if (schedule.hasQuietHours) {
-    line += ", not between " + timeOfDayText(schedule.quietStart, region) + " and " +
-            timeOfDayText(schedule.quietEnd, region);
+    line += ", not between " + timeOfDayText(schedule.quietStart, renderings) + " and " +
+            timeOfDayText(schedule.quietEnd, renderings);
   }
   return line;
 }
@@ -78,8 +72,8 @@ std::string policyLine(const SnapshotPolicy& policy) {
   return (policy.isEnabled ? "on: " : "off (when on: ") + rules + (policy.isEnabled ? "" : ")");
 }
 
-std::string dateText(const std::optional<Instant>& at, const Region& region) {
-  return at ? shortDateTime(*at, region) : "never";
+std::string dateText(const std::optional<Instant>& at, const Renderings& renderings) {
+  return at ? renderings.shortDateTime(*at) : "never";
 }
 
 std::string ageText(double seconds) {

@@ -1,13 +1,29 @@
 #include "agent/agent.h"
 
+#include <string_view>
 #include <vector>
 
 #include "agent/outlook.h"
-#include "util/date_format.h"
+#include "region/remembered_rendering.h"
 
 namespace quillon {
 
 namespace {
+
+// The tick's own record of its last "Next backup" date, beside the store's
+// files; no one else reads it.
+constexpr std::string_view kRenderingsFile = "renderings.json";
+
+// The next backup's date for the report. Most ticks find the same next run
+// as the one before, so its rendering is remembered in the store's folder:
+// those ticks read it back and never load the platform's formatters. A dry
+// run reads the record but leaves it as it is.
+std::string nextBackupText(Instant next, const Store& store, bool dryRun, Outside& outside) {
+  const Renderings& renderings = outside.renderings();
+  if (store.directory().empty()) return renderings.shortDateTime(next);
+  return rememberedShortDateTime(renderings, next, store.directory() / kRenderingsFile,
+                                 dryRun ? Remembering::readOnly : Remembering::readAndWrite);
+}
 
 // The tick's cleanup step: the report line, and whether the cleanup ran.
 std::optional<std::string> cleanupLine(const QuillonSettings& settings, const std::optional<BackupStatus>& status,
@@ -30,11 +46,11 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   if (decision.as<BackupDecision::Off>()) return "Schedule is off";
   if (const auto* notDue = decision.as<BackupDecision::NotDue>()) {
     if (!notDue->next) return "No backup times set";
-    return "Next backup " + shortDateTime(*notDue->next, outside.region());
+    return "Next backup " + nextBackupText(*notDue->next, store, dryRun, outside);
   }
   if (const auto* wait = decision.as<BackupDecision::Wait>()) {
     state.waiting = wait->reason;
-    return wait->reason.summary(outside.region());
+    return wait->reason.summary(outside.renderings());
   }
   if (dryRun) return "Would start a backup";
   state.lastAttempt = now;

@@ -1,25 +1,36 @@
 #include "agent/cleanup.h"
 
-#include "util/file_size_format.h"
+#include <functional>
 
 namespace quillon {
 
-std::optional<std::string> CleanupResult::summary(const Region& region) const {
+namespace {
+
+std::optional<std::string> summaryOf(const CleanupResult& result,
+                                     const std::function<std::string(std::int64_t)>& sizeText) {
   std::vector<std::string> sentences;
-  if (deleted.size() == 1) {
+  if (result.deleted.size() == 1) {
     sentences.push_back("Deleted 1 local snapshot");
-  } else if (deleted.size() > 1) {
-    sentences.push_back("Deleted " + std::to_string(deleted.size()) + " local snapshots");
+  } else if (result.deleted.size() > 1) {
+    sentences.push_back("Deleted " + std::to_string(result.deleted.size()) + " local snapshots");
   }
-  if (thinnedBytes) sentences.push_back("Asked macOS to free " + fileSizeText(*thinnedBytes, region) + " from snapshots");
+  if (result.thinnedBytes) {
+    sentences.push_back("Asked macOS to free " + sizeText(*result.thinnedBytes) + " from snapshots");
+  }
   if (sentences.empty()) return std::nullopt;
   std::string text = sentences.front();
   for (std::size_t i = 1; i < sentences.size(); ++i) text += ". " + sentences[i];
   return text;
 }
 
+}  // namespace
+
+std::optional<std::string> CleanupResult::summary(const Renderings& renderings) const {
+  return summaryOf(*this, [&renderings](std::int64_t bytes) { return renderings.fileSize(bytes); });
+}
+
 std::optional<std::string> CleanupResult::summary(CleanupEnvironment& environment) const {
-  return summary(thinnedBytes ? environment.region() : Region{});
+  return summaryOf(*this, [&environment](std::int64_t bytes) { return environment.renderings().fileSize(bytes); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "snapshots/snapshot_policy.h"
 #include "store/store.h"
 #include "system/disk_space.h"
+#include "region/renderings.h"
 #include "util/calendar.h"
 #include "util/error.h"
 #include "util/instant.h"
@@ -24,11 +25,11 @@ struct CleanupResult {
   std::vector<std::string> errors;          // a run stops at its first failure: at most one
 
   // "Deleted 2 local snapshots. Asked macOS to free 1 GB from snapshots", the
-  // size in the region's file-size style; absent when nothing was done.
-  std::optional<std::string> summary(const Region& region = Region::current()) const;
-  // The same, asking `environment` for the region only when a size is to be
-  // rendered: the user's region is read from their preferences on the Mac,
-  // and most runs render none.
+  // size in the file-size style of `renderings`; absent when nothing was done.
+  std::optional<std::string> summary(const Renderings& renderings) const;
+  // The same, asking `environment` for its renderings only when a size is to
+  // be rendered: the user's region is read from their preferences on the
+  // Mac, and most runs render none.
   std::optional<std::string> summary(CleanupEnvironment& environment) const;
 
   bool operator==(const CleanupResult&) const = default;
@@ -45,8 +46,8 @@ class CleanupEnvironment {
   virtual Expected<void> deleteSnapshot(const LocalSnapshot& snapshot) = 0;
   virtual Expected<void> thin(std::int64_t bytes) = 0;
   virtual std::optional<DiskSpace> startupDisk() = 0;
-  // Where sizes are rendered for the user: locale and time zone.
-  virtual Region region() = 0;
+  // What renders for the user (sizes here): made once, on the first call.
+  virtual const Renderings& renderings() = 0;
 };
 
 namespace Agent {

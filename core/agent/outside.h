@@ -28,7 +28,8 @@ class Outside : public CleanupEnvironment {
   virtual Calendar calendar() = 0;
 
   // The real machine: the build's tmutil and preferences file, the system
-  // probes, the default locale and the system time zone.
+  // probes, and the user's own region (Renderings::user()) in the system
+  // time zone.
   static Outside& system();
 };
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "region/renderings.h"
 #include "util/case_names.h"
-#include "util/date_format.h"
 
 namespace quillon {
 
@@ -20,9 +20,9 @@ constexpr CaseNames<WaitReason::Case, 5> kKeys{{{
 
 }  // namespace
 
-std::string WaitReason::summary(const Region& region) const {
+std::string WaitReason::summary(const Renderings& renderings) const {
   switch (case_) {
-    case Case::quietHours: return "Waiting for quiet hours to end at " + shortTime(until_.value_or(Instant()), region);
+    case Case::quietHours: return "Waiting for quiet hours to end at " + renderings.shortTime(until_.value_or(Instant()));
     case Case::onBattery: return "Waiting for the Mac to be connected to power";
     case Case::inUse: return "Waiting for the Mac to be idle";
     case Case::backupRunning: return "A backup is already running";

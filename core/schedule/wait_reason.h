@@ -3,12 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "util/calendar.h"
 #include "util/error.h"
 #include "util/instant.h"
 #include "util/json.h"
 
 namespace quillon {
+
+class Renderings;
 
 // Why a due backup does not start. Stored in the agent's state as an object
 // with one member named after the case: {"quietHours": {"until": date}},
@@ -28,8 +29,8 @@ class WaitReason {
   std::optional<Instant> until() const { return until_; }
 
   // One sentence for the user, without a final full stop. The quiet-hours
-  // end is rendered as a short time of day in the region's locale and zone.
-  std::string summary(const Region& region = Region::current()) const;
+  // end is rendered as a short time of day by `renderings`.
+  std::string summary(const Renderings& renderings) const;
 
   bool operator==(const WaitReason&) const = default;
 

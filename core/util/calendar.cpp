@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "util/civil_date.h"
-#include "util/user_locale.h"
 #include "util/zone_offsets.h"
 
 namespace quillon {
@@ -91,20 +90,11 @@ Calendar::Calendar(Calendar&&) noexcept = default;
 Calendar& Calendar::operator=(Calendar&&) noexcept = default;
 Calendar::~Calendar() = default;
 
-Expected<Calendar> Calendar::make(const Region& region) {
-  if (region.timeZone.empty()) return current();
-  auto zone = namedZoneOffsets(region.timeZone);
+Expected<Calendar> Calendar::forZone(const std::string& timeZone) {
+  if (timeZone.empty()) return current();
+  auto zone = namedZoneOffsets(timeZone);
   if (!zone) return std::unexpected(zone.error());
   return Calendar(std::make_unique<Impl>(Impl{std::move(*zone)}));
-}
-
-Region Region::current() {
-  return Region{
-      .locale = userLocale(LocaleCategory::time),
-      .timeZone = {},
-      .numberLocale = userLocale(LocaleCategory::numeric),
-      .hourClock = userHourClock(),
-  };
 }
 
 Calendar Calendar::current() { return Calendar(std::make_unique<Impl>(Impl{systemZoneOffsets()})); }

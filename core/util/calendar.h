@@ -10,28 +10,6 @@
 
 namespace quillon {
 
-// Which clock times of day are shown in: the locale's own, or one that the
-// user has chosen over it.
-enum class HourClock { locale, twelveHour, twentyFourHour };
-
-// Where calendar reckoning and rendering happen: the locale identifier of
-// dates, times and the calendar ("en_US", "de_DE"), an IANA time zone
-// ("Europe/Berlin"), the locale of numbers, and the user's clock. Dates and
-// numbers can follow different locales (LC_TIME and LC_NUMERIC). An empty
-// `locale` means ICU's default locale, an empty `numberLocale` the same as
-// `locale`, an empty `timeZone` the system's (TZ, else /etc/localtime).
-struct Region {
-  std::string locale;
-  std::string timeZone;
-  std::string numberLocale{};
-  HourClock hourClock = HourClock::locale;
-
-  // The user's own: the locales and clock of core/util/user_locale.h, in the
-  // system time zone.
-  static Region current();
-  bool operator==(const Region&) const = default;
-};
-
 // A Gregorian date and wall time as a text writes it: month 1-12, hour 0-23.
 struct DateFields {
   int year;
@@ -55,10 +33,11 @@ class Calendar {
   // The calendar of the system time zone, as the C library tells it at this
   // call (TZ, else /etc/localtime). Needs no ICU.
   static Calendar current();
-  // The calendar of the region's zone: the system's when it names none, else
-  // the named zone from ICU's data; fails for an unknown zone identifier.
-  static Expected<Calendar> make(const Region& region);
-  static Expected<Calendar> forZone(const std::string& timeZone) { return make({"en_US_POSIX", timeZone}); }
+  // The calendar of the IANA zone `timeZone` ("Europe/Berlin"), from the
+  // platform's zone data (ICU's on Linux, Core Foundation's on the Mac); the
+  // system's zone, as current() gives it, when the name is empty. Fails for
+  // a name the platform does not know.
+  static Expected<Calendar> forZone(const std::string& timeZone);
 
   Calendar(const Calendar& other);
   Calendar& operator=(const Calendar& other);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quillon::cf {
@@ -34,6 +35,12 @@ class Owned {
  private:
   T object_;
 };
+
+// `text` (UTF-8) as a CFString; empty when the bytes are not UTF-8.
+inline Owned<CFStringRef> string(std::string_view text) {
+  return Owned<CFStringRef>(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
+                                                    static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false));
+}
 
 // The UTF-8 text of a CFString; absent for nothing, another type, or a
 // string that does not convert.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include "util/file_descriptor.h"
 
@@ -24,6 +26,32 @@ Expected<std::string> readFile(const std::filesystem::path& path) {
     }
     content.append(buffer, static_cast<std::size_t>(count));
   }
+}
+
+Expected<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
+  const auto failed = [&path](const std::string& why) { return failure("Couldn't read " + path.string() + ": " + why); };
+  const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.isOpen()) return failed(systemErrorText(errno));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return failed(systemErrorText(errno));
+  if (!S_ISREG(status.st_mode)) return failed("not a regular file");
+  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > limit) return failed(tooLarge);
+  // One byte more than allowed, to see a file that grew after fstat.
+  std::string content(limit + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return failed(systemErrorText(errno));
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled > limit) return failed(tooLarge);
+  content.resize(filled);
+  return content;
 }
 
 namespace {

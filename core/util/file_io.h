@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@ namespace quillon {
 
 // All bytes of a file.
 Expected<std::string> readFile(const std::filesystem::path& path);
+
+// The bytes of `path` when it is a regular file of at most `limit` bytes;
+// fails for anything else (a folder, a FIFO, a device, a larger file)
+// without waiting on it: a FIFO put in a file's place is opened without
+// blocking and refused.
+Expected<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
 // Adds `bytes` at the end of `path`, creating the file if it is missing, in
 // one append-mode write: the kernel places every append at the end as it is

@@ -51,7 +51,7 @@ namespace quillon {
   X(unumf_close)                                                                                    \
   X(unumf_openResult)                                                                               \
   X(unumf_closeResult)                                                                              \
-  X(unumf_formatDouble)                                                                             \
+  X(unumf_formatDecimal)                                                                             \
   X(unumf_resultToString)
 
 // The functions, named as ICU's headers name them (the field `udat_open`
@@ -72,6 +72,10 @@ inline const IcuFunctions* loadedIcu() {
   const auto& library = icuLibrary();
   return library ? &*library : nullptr;
 }
+
+// The library that icuLibrary() opens: a file name or a path, as dlopen
+// takes it.
+const char* icuLibraryName();
 
 // The same from the library `path` (a file name or a path, as dlopen takes
 // it), opened at each call and never closed once every function is found.

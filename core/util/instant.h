@@ -8,7 +8,7 @@ namespace quillon {
 // An absolute point in time: seconds since 1970-01-01T00:00:00Z as a double,
 // so sub-second precision survives and arithmetic is plain elapsed time,
 // untouched by time zones or daylight saving. Calendar reckoning lives in
-// Calendar; text forms live at the edges (iso8601.h, date_format.h).
+// Calendar; text forms live at the edges (iso8601.h, region/renderings.h).
 class Instant {
  public:
   constexpr Instant() = default;

@@ -23,12 +23,13 @@ class ZoneOffsets {
 };
 
 // The system's zone as the C library keeps it (TZ, else /etc/localtime),
-// read afresh at this call. The tick reckons with it, so ICU is loaded only
-// where text for people is made.
+// read afresh at this call (calendar_system.cpp). The tick reckons with it,
+// so no zone data beyond the C library's is loaded for a tick.
 std::unique_ptr<ZoneOffsets> systemZoneOffsets();
 
-// A zone named by its IANA identifier, from ICU's data; fails for a name
-// ICU does not know.
+// A zone named by its IANA identifier, from the platform's zone data: ICU's
+// on Linux (zone_offsets_linux.cpp), Core Foundation's on the Mac
+// (zone_offsets_macos.cpp). Fails for a name the platform does not know.
 Expected<std::unique_ptr<ZoneOffsets>> namedZoneOffsets(const std::string& id);
 
 }  // namespace quillon

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "support/agent_folder.h"
-#include "util/date_format.h"
+#include "region/renderings.h"
 #include "util/iso8601.h"
 
 namespace quillon {
@@ -122,11 +122,11 @@ TEST_F(AgentExecutable, RendersTheNextBackupInTheUsersLocaleAndZoneAndWaitsOnBat
                "{\"lastAttempt\":\"" + iso8601Text(attempt).value() + "\"}");
   const Instant next = parseIso8601(iso8601Text(attempt).value()).value() + 4 * 3600;
 
-  EXPECT_EQ(run().out, "Next backup " + shortDateTime(next, {"en_US", "America/New_York"}) + "\n");
+  EXPECT_EQ(run().out, "Next backup " + Renderings(Region{"en_US", "America/New_York"}).shortDateTime(next) + "\n");
   environment["LANG"] = "de_DE.UTF-8";
   environment["TZ"] = "Europe/Berlin";
   const std::string german = run().out;
-  EXPECT_EQ(german, "Next backup " + shortDateTime(next, {"de_DE", "Europe/Berlin"}) + "\n");
+  EXPECT_EQ(german, "Next backup " + Renderings(Region{"de_DE", "Europe/Berlin"}).shortDateTime(next) + "\n");
   EXPECT_TRUE(std::regex_match(german, std::regex("Next backup \\d\\d\\.\\d\\d\\.\\d\\d, \\d\\d:\\d\\d\n"))) << german;
 
   folder.write("home/.local/share/Quillon/state.json", "{}");

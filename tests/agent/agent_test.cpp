@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "agent/fake_outside.h"
+#include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 #include "util/iso8601.h"
 
@@ -402,6 +403,41 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
     now = now + 60;
     EXPECT_FALSE(tick(/*dryRun=*/true).empty());
   }
+}
+
+// The common tick finds the same next run as the one before: its date is
+// rendered once and read back from the store's folder after that. A dry run
+// reads the record but writes none.
+TEST_F(Tick, RemembersTheNextBackupsDateAcrossTicks) {
+#ifdef __APPLE__
+  GTEST_SKIP() << "The Mac's formatters follow the user's settings, so nothing is remembered";
+#endif
+  const testing_support::ScopedEnvironment zone("TZ", "America/New_York");
+  settings(true, false);
+  AgentState state;
+  state.lastAttempt = at("2026-12-16T12:00:00-05:00");
+  store.save(state);
+  outside.where = Region{"en_US", ""};
+  const auto record = store.directory() / "renderings.json";
+
+  EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_FALSE(std::filesystem::exists(record));
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+  ASSERT_TRUE(std::filesystem::exists(record));
+
+  // Under the same key the record answers, not the formatter.
+  const std::string remembered = file("renderings.json");
+  const auto text = remembered.find("4:00");
+  ASSERT_NE(text, std::string::npos);
+  std::ofstream(record, std::ios::binary) << std::string(remembered).replace(text, 4, "4:01");
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:01\u202FPM");
+  EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:01\u202FPM");
+
+  // A new next run is rendered again, and remembered in its place.
+  state.lastAttempt = at("2026-12-16T12:30:00-05:00");
+  store.save(state);
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:30\u202FPM");
+  EXPECT_NE(file("renderings.json").find("4:30"), std::string::npos);
 }
 
 }  // namespace

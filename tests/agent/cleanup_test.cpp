@@ -10,7 +10,7 @@ namespace {
 
 using testing::FakeOutside;
 
-const Region kEnglish{"en_US", "UTC"};
+const Renderings kEnglish(Region{"en_US", "UTC"});
 
 LocalSnapshot snapshot(const char* stamp) { return LocalSnapshot::fromStamp(stamp, Calendar::current()).value(); }
 
@@ -86,7 +86,7 @@ TEST_F(CleanupRun, SummariesCountAndJoinTheirSentences) {
   EXPECT_EQ(result.summary(kEnglish), "Deleted 1 local snapshot");
   result.thinnedBytes = 1'500'000'000;
   EXPECT_EQ(result.summary(kEnglish), "Deleted 1 local snapshot. Asked macOS to free 1.5 GB from snapshots");
-  EXPECT_EQ(result.summary({"de_DE", "UTC"}), "Deleted 1 local snapshot. Asked macOS to free 1,5 GB from snapshots");
+  EXPECT_EQ(result.summary(Renderings(Region{"de_DE", "UTC"})), "Deleted 1 local snapshot. Asked macOS to free 1,5 GB from snapshots");
   result.deleted.clear();
   result.errors = {"ignored"};
   EXPECT_EQ(result.summary(kEnglish), "Asked macOS to free 1.5 GB from snapshots");

@@ -53,9 +53,10 @@ class FakeOutside : public Outside {
     ++diskReads;
     return disk;
   }
-  Region region() override {
+  const Renderings& renderings() override {
     ++regionReads;
-    return where;
+    if (!made || made->region() != where) made.emplace(where);
+    return *made;
   }
   Expected<std::vector<Destination>> destinations() override { return destinationList; }
   Expected<TimeMachinePreferences> preferences() override { return preferencesResult; }
@@ -72,7 +73,10 @@ class FakeOutside : public Outside {
     ++idleReads;
     return idle;
   }
-  Calendar calendar() override { return *Calendar::make(where); }
+  Calendar calendar() override { return *Calendar::forZone(where.timeZone); }
+
+ private:
+  std::optional<Renderings> made;
 };
 
 }  // namespace quillon::testing

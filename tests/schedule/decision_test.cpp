@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "region/renderings.h"
 #include "util/iso8601.h"
 
 namespace quillon {
@@ -12,7 +13,7 @@ void PrintTo(const BackupDecision& decision, std::ostream* out) {
   if (const auto* notDue = decision.as<BackupDecision::NotDue>()) {
     *out << "notDue(" << (notDue->next ? *iso8601Text(*notDue->next) : "none") << ")";
   } else if (const auto* wait = decision.as<BackupDecision::Wait>()) {
-    *out << "wait(" << wait->reason.summary({"en_US", "UTC"}) << ")";
+    *out << "wait(" << wait->reason.summary(Renderings(Region{"en_US", "UTC"})) << ")";
   } else {
     *out << (decision.as<BackupDecision::Off>() ? "off" : "start");
   }

@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "region/renderings.h"
+
 namespace quillon {
 namespace {
 
 const Instant kSevenAm = Instant::fromUnixSeconds(1797404400);  // 2026-12-16T07:00:00Z
 
 TEST(WaitReason, SummariesAreTheUsersSentences) {
-  const Region newYork{"en_US", "America/New_York"};
-  EXPECT_EQ(WaitReason::onBattery().summary(), "Waiting for the Mac to be connected to power");
-  EXPECT_EQ(WaitReason::inUse().summary(), "Waiting for the Mac to be idle");
-  EXPECT_EQ(WaitReason::backupRunning().summary(), "A backup is already running");
-  EXPECT_EQ(WaitReason::destinationMissing().summary(), "Waiting for the backup disk to be connected");
+  const Renderings newYork(Region{"en_US", "America/New_York"});
+  EXPECT_EQ(WaitReason::onBattery().summary(newYork), "Waiting for the Mac to be connected to power");
+  EXPECT_EQ(WaitReason::inUse().summary(newYork), "Waiting for the Mac to be idle");
+  EXPECT_EQ(WaitReason::backupRunning().summary(newYork), "A backup is already running");
+  EXPECT_EQ(WaitReason::destinationMissing().summary(newYork), "Waiting for the backup disk to be connected");
   EXPECT_EQ(WaitReason::quietHours(kSevenAm).summary(newYork), "Waiting for quiet hours to end at 2:00\u202FAM");
-  EXPECT_EQ(WaitReason::quietHours(kSevenAm).summary({"de_DE", "Europe/Berlin"}),
+  EXPECT_EQ(WaitReason::quietHours(kSevenAm).summary(Renderings(Region{"de_DE", "Europe/Berlin"})),
             "Waiting for quiet hours to end at 08:00");
 }
 
@@ -29,7 +31,7 @@ TEST(WaitReasonJson, EveryCaseWritesOneMemberAndReadsBackEqual) {
   const WaitReason reasons[] = {WaitReason::quietHours(kSevenAm), WaitReason::onBattery(), WaitReason::inUse(),
                                 WaitReason::backupRunning(), WaitReason::destinationMissing()};
   for (const WaitReason& reason : reasons) {
-    SCOPED_TRACE(reason.summary({"en_US", "UTC"}));
+    SCOPED_TRACE(reason.summary(Renderings(Region{"en_US", "UTC"})));
     const auto written = toJson(reason);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->size(), 1u);

@@ -69,5 +69,32 @@ TEST(FileIo, ReadsFilesLargerThanOneBuffer) {
   EXPECT_EQ(*readFile(path), content);
 }
 
+// A small record of the store is read only as what it claims to be: a
+// regular file of bounded size, and never by waiting on a FIFO in its place.
+TEST(FileIo, ReadsOnlyASmallRegularFile) {
+  const testing::TemporaryFolder folder;
+  EXPECT_EQ(readRegularFile(folder.write("small", "12345"), 5).value_or("?"), "12345");
+  EXPECT_EQ(readRegularFile(folder.write("empty", ""), 5).value_or("?"), "");
+
+  const auto large = folder.write("large", "123456");
+  const auto fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::filesystem::path path;
+    std::string why;
+  } refused[] = {
+      {large, "larger than 5 bytes"},
+      {fifo, "not a regular file"},
+      {folder.path(), "not a regular file"},
+      {folder.path() / "missing", "No such file or directory"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path.string());
+    const auto read = readRegularFile(c.path, 5);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().description, "Couldn't read " + c.path.string() + ": " + c.why);
+  }
+}
+
 }  // namespace
 }  // namespace quillon

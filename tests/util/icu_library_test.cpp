@@ -1,6 +1,8 @@
 #include "util/icu_library.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -22,8 +24,13 @@ TEST(IcuLibrary, SaysWhyALibraryCannotBeLoaded) {
   EXPECT_NE(missing.error().description.find("libquillon-no-such-icu.so.1"), std::string::npos);
 
   // A library that is there but holds none of ICU's functions: the first
-  // one looked up, by its versioned name, is missing.
-  const auto notIcu = loadIcu("libm.so.6");
+  // one looked up, by its versioned name, is missing. The C library that
+  // this process runs on, by the path the loader found it at, whatever its
+  // name on this system.
+  Dl_info cLibrary{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::getpid), &cLibrary), 0);
+  ASSERT_NE(cLibrary.dli_fname, nullptr);
+  const auto notIcu = loadIcu(cLibrary.dli_fname);
   ASSERT_FALSE(notIcu);
   EXPECT_EQ(notIcu.error().description.rfind("Couldn't load ICU: ", 0), 0u) << notIcu.error().description;
   EXPECT_NE(notIcu.error().description.find("_" + std::to_string(U_ICU_VERSION_MAJOR_NUM)), std::string::npos)

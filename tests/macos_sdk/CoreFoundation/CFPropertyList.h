@@ -46,7 +46,6 @@ CFIndex CFArrayGetCount(CFArrayRef theArray);
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
 
 // Real numbers.
-enum { kCFNumberFloat64Type = 6 };
 Boolean CFNumberIsFloatType(CFNumberRef number);
 
 #ifdef __cplusplus

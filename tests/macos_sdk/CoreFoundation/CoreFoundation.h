@@ -44,7 +44,7 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
 
 // Numbers and Booleans.
 typedef CFIndex CFNumberType;
-enum { kCFNumberSInt64Type = 4 };
+enum { kCFNumberSInt64Type = 4, kCFNumberFloat64Type = 6, kCFNumberIntType = 9 };
 CFTypeID CFNumberGetTypeID(void);
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
 CFTypeID CFBooleanGetTypeID(void);
@@ -85,3 +85,4 @@ CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applica
 #endif
 
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/CFDateFormatter.h>

@@ -1,7 +1,8 @@
 // Reads the installed launch-service property list (argv[1]) and works out
 // a calendar run time, so that the library, its build locations and each of
-// its dependencies (libplist, nlohmann/json) take part in the link, and ICU,
-// which the library opens at run time for the named zone, is found.
+// its dependencies (libplist, nlohmann/json) take part in the link, and the
+// named zone's data is found (ICU, which the library opens at run time on
+// Linux; Core Foundation on the Mac).
 #include <iostream>
 
 #include "schedule/run_times.h"

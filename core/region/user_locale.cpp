@@ -1,4 +1,4 @@
-#include "util/user_locale.h"
+#include "region/user_locale.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +61,15 @@ const char* categoryVariable(LocaleCategory category) {
 }
 
 }  // namespace
+
+Region userRegion() {
+  return Region{
+      .locale = userLocale(LocaleCategory::time),
+      .timeZone = {},
+      .numberLocale = userLocale(LocaleCategory::numeric),
+      .hourClock = userHourClock(),
+  };
+}
 
 std::string localeFromEnvironment(LocaleCategory category) {
   for (const char* variable : {"LC_ALL", categoryVariable(category), "LANG"}) {

@@ -1,5 +1,6 @@
-// Named zones from ICU's data, through ICU's C interface (util/icu_library.h),
-// so that ICU is loaded only when a calendar for a named zone is made.
+// Named zones on Linux from ICU's data, through ICU's C interface
+// (util/icu_library.h), so that ICU is loaded only when a calendar for a
+// named zone is made.
 
 #include <new>
 

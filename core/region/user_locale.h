@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/calendar.h"
+#include "region/region.h"
 
 // The user's rendering locales, per category, and the user's clock. ICU's
 // own default locale does not serve: it follows LC_MESSAGES rather than the
@@ -15,6 +15,10 @@
 namespace quillon {
 
 enum class LocaleCategory { time, numeric };
+
+// The user's region: the locales of dates and of numbers and the clock
+// below, in the system's zone.
+Region userRegion();
 
 // The platform's half (user_locale_linux.cpp, user_locale_macos.cpp).
 // macOS: the current locale of the user's preferences for every category,

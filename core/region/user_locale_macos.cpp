@@ -1,7 +1,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "util/core_foundation_macos.h"
-#include "util/user_locale.h"
+#include "region/user_locale.h"
 
 namespace quillon {
 

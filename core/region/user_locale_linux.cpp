@@ -1,4 +1,4 @@
-#include "util/user_locale.h"
+#include "region/user_locale.h"
 
 namespace quillon {
 

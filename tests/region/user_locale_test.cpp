@@ -1,10 +1,9 @@
-#include "util/user_locale.h"
+#include "region/user_locale.h"
 
 #include <gtest/gtest.h>
 
 #include "support/scoped_environment.h"
-#include "util/date_format.h"
-#include "util/file_size_format.h"
+#include "region/renderings.h"
 
 namespace quillon {
 namespace {
@@ -139,25 +138,28 @@ TEST(UserRegion, RendersDatesByLcTimeAndSizesByLcNumeric) {
   {
     const ScopedEnvironment time("LC_TIME", "de_DE.UTF-8");
     const ScopedEnvironment numeric("LC_NUMERIC", nullptr);
-    Region region = Region::current();
+    Region region = userRegion();
     region.timeZone = "UTC";
-    EXPECT_EQ(shortDateTime(at, region), "16.12.26, 19:14");
-    EXPECT_EQ(fileSizeText(1500000000, region), "1.5 GB");
+    const Renderings renderings(region);
+    EXPECT_EQ(renderings.shortDateTime(at), "16.12.26, 19:14");
+    EXPECT_EQ(renderings.fileSize(1500000000), "1.5 GB");
   }
   {
     const ScopedEnvironment time("LC_TIME", nullptr);
     const ScopedEnvironment numeric("LC_NUMERIC", "de_DE.UTF-8");
-    Region region = Region::current();
+    Region region = userRegion();
     region.timeZone = "UTC";
-    EXPECT_EQ(shortDateTime(at, region), "12/16/26, 7:14\u202FPM");
-    EXPECT_EQ(fileSizeText(1500000000, region), "1,5 GB");
-    EXPECT_EQ(fileSizeText(1500000000), "1,5 GB");
+    const Renderings renderings(region);
+    EXPECT_EQ(renderings.shortDateTime(at), "12/16/26, 7:14\u202FPM");
+    EXPECT_EQ(renderings.fileSize(1500000000), "1,5 GB");
+    EXPECT_EQ(Renderings::user().fileSize(1500000000), "1,5 GB");
+    EXPECT_EQ(Renderings::user().region(), userRegion());
   }
   {
     const ScopedEnvironment time("LC_TIME", "en_GB.UTF-8");
     const ScopedEnvironment numeric("LC_NUMERIC", "de_DE.UTF-8");
     const ScopedEnvironment allOfThem("LC_ALL", "de_DE.UTF-8");
-    EXPECT_EQ(Region::current(), (Region{"de_DE", "", "de_DE", HourClock::locale}));
+    EXPECT_EQ(userRegion(), (Region{"de_DE", "", "de_DE", HourClock::locale}));
   }
 }
 #endif

@@ -68,8 +68,10 @@ std::string utf8Text(const IcuFunctions& icu, std::u16string_view text) {
   return transcoded<char, char16_t>(icu.u_strToUTF8WithSub, text);
 }
 
+const char* icuLibraryName() { return QUILLON_ICU_LIBRARY; }
+
 const Expected<IcuFunctions>& icuLibrary() {
-  static const Expected<IcuFunctions> library = loadIcu(QUILLON_ICU_LIBRARY);
+  static const Expected<IcuFunctions> library = loadIcu(icuLibraryName());
   return library;
 }
 

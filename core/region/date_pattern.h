@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "region/region.h"
+
+namespace quillon {
+
+// The date pattern `pattern` (Unicode's date field symbols, as ICU and
+// Core Foundation write them) on `clock`. For 24 hours: hours 0-23 and no
+// day period ("h:mm a" gives "H:mm"). For 12 hours: the hour field and day
+// period of `twelveHourTime`, the locale's own 12-hour time of day, placed
+// as there ("HH:mm" with "h:mm a" gives "h:mm a"; with "aK:mm", "aK:mm").
+// The locale's clock, or a pattern without hours, leaves it as it is.
+std::string patternOnClock(std::string_view pattern, HourClock clock, std::string_view twelveHourTime);
+
+}  // namespace quillon

@@ -1,0 +1,140 @@
+#include "region/renderings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "region/platform_formats.h"
+#include "region/user_locale.h"
+#include "util/civil_date.h"
+#include "util/zone_offsets.h"
+
+namespace quillon {
+
+namespace {
+
+// The whole second of `at`; absent beyond some 30 million years, which no
+// rendering shows.
+std::optional<std::int64_t> wholeSecond(Instant at) {
+  const double second = std::floor(at.unixSeconds());
+  if (!std::isfinite(second) || std::fabs(second) > 1e15) return std::nullopt;
+  return static_cast<std::int64_t>(second);
+}
+
+// The system zone's offset from UTC at `at`, as the calendar reckons it (the
+// C library's, read afresh). Renderings for a region with no zone named use
+// it rather than the platform's default zone, which is the platform's
+// separate reading of the system's, kept for the life of the process: a
+// long-lived program would go on showing the zone it started in. Absent
+// when the C library cannot tell.
+std::optional<std::int64_t> systemOffsetAt(Instant at) {
+  const auto second = wholeSecond(at);
+  return second ? systemZoneOffsets()->offset(*second) : std::nullopt;
+}
+
+bool isUtc(const std::string& zone) { return zone == "UTC" || zone == "Etc/UTC" || zone == "GMT" || zone == "Etc/GMT"; }
+
+// Without the platform's formatters there are no locale forms: the wall time
+// in a form that reads the same everywhere ("2026-12-16 19:14", "7:14 PM" on
+// a 12-hour clock), at `offset`. A named zone, which only the platform
+// knows, shows UTC and says so.
+std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, HourClock clock) {
+  const auto second = wholeSecond(at);
+  const auto offset = zone.name.empty() ? zone.offset : std::optional<std::int64_t>(0);
+  if (!second || !offset) return {};
+  const DayAndSecond split = splitDays(*second + *offset);
+  const auto minuteOfDay = static_cast<int>(split.second / 60);
+  const int hour = minuteOfDay / 60;
+  const int minute = minuteOfDay % 60;
+  std::array<char, 64> text{};
+  int length = 0;
+  if (date == DatePart::shortDate) {
+    const CivilDate day = civilFromDays(split.day);
+    length = std::snprintf(text.data(), text.size(), "%04lld-%02u-%02u ", static_cast<long long>(day.year), day.month,
+                           day.day);
+  }
+  if (clock == HourClock::twelveHour) {
+    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%d:%02d %s",
+                            hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
+  } else {
+    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d", hour,
+                            minute);
+  }
+  std::string result(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 63)));
+  if (!zone.name.empty() && !isUtc(zone.name)) result += " UTC";
+  return result;
+}
+
+std::string dateTimeText(PlatformFormats* platform, Instant at, DatePart date, const ShownZone& zone, HourClock clock) {
+  return platform != nullptr ? platform->dateTime(at, date, zone) : plainDateTime(at, date, zone, clock);
+}
+
+// The zone of a region's renderings: the one it names, else the system's at
+// the offset the calendar reckons with.
+ShownZone zoneOf(const Region& region, Instant at) {
+  return {region.timeZone, region.timeZone.empty() ? systemOffsetAt(at) : std::nullopt};
+}
+
+const char* clockName(HourClock clock) {
+  switch (clock) {
+    case HourClock::locale: return "locale";
+    case HourClock::twelveHour: return "12";
+    case HourClock::twentyFourHour: return "24";
+  }
+  return "?";
+}
+
+}  // namespace
+
+Renderings::Renderings(Region region, Source source) : region_(std::move(region)), source_(source) {}
+Renderings::Renderings(Region region) : Renderings(std::move(region), Source::given) {}
+Renderings::Renderings(Renderings&&) noexcept = default;
+Renderings& Renderings::operator=(Renderings&&) noexcept = default;
+Renderings::~Renderings() = default;
+
+Renderings Renderings::user() { return Renderings(userRegion(), Source::user); }
+
+Renderings Renderings::plain(Region region) { return Renderings(std::move(region), Source::plain); }
+
+PlatformFormats* Renderings::formats() const {
+  if (!formatsAsked_ && source_ != Source::plain) {
+    formats_ = platformFormats(region_, source_ == Source::user ? RegionSource::user : RegionSource::given);
+  }
+  formatsAsked_ = true;
+  return formats_.get();
+}
+
+std::string Renderings::shortTime(Instant at) const {
+  return dateTimeText(formats(), at, DatePart::none, zoneOf(region_, at), region_.hourClock);
+}
+
+std::string Renderings::shortDateTime(Instant at) const {
+  return dateTimeText(formats(), at, DatePart::shortDate, zoneOf(region_, at), region_.hourClock);
+}
+
+std::string Renderings::timeOfDay(int hour, int minute) const {
+  // On the first day of 1970 at offset zero, which no daylight saving moves.
+  const Instant at = Instant::fromUnixSeconds(static_cast<double>(hour * 3600 + minute * 60));
+  return dateTimeText(formats(), at, DatePart::none, ShownZone{"", 0}, region_.hourClock);
+}
+
+std::string Renderings::fileSize(std::int64_t bytes) const {
+  return fileSizeText(bytes, [this](const Decimal& number) {
+    PlatformFormats* platform = formats();
+    return platform ? platform->decimal(number) : decimalText(number);
+  });
+}
+
+std::optional<std::string> Renderings::dateTimeKey(Instant at) const {
+  if (source_ == Source::plain || !region_.timeZone.empty() || region_.locale.empty()) return std::nullopt;
+  const auto version = platformFormatsVersion(source_ == Source::user ? RegionSource::user : RegionSource::given);
+  const auto second = wholeSecond(at);
+  const auto offset = systemOffsetAt(at);
+  if (!version || !second || !offset) return std::nullopt;
+  // The whole second, not the minute: a date format may show seconds.
+  return *version + " " + region_.locale + " " + clockName(region_.hourClock) + " " + std::to_string(*second) + " " +
+         std::to_string(*offset);
+}
+
+}  // namespace quillon

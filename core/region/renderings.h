@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "region/region.h"
+#include "util/instant.h"
+
+namespace quillon {
+
+class PlatformFormats;
+
+// What people read, rendered for one region: dates and times in the
+// platform's short styles ("12/16/26, 3:14 PM" in en_US, "16.12.26, 15:14"
+// in de_DE), on the region's clock and in its zone, and sizes in the
+// platform's file style. A program makes one for its run and hands it to
+// whatever renders (the tick's outside world, the cleanup's summary, a wait
+// reason, the companion's commands).
+//
+// The platform's formatters (ICU on Linux, Core Foundation on the Mac) are
+// made on the first rendering, so one that renders nothing costs nothing.
+// When they cannot be had (ICU cannot be loaded), texts keep to forms that
+// need no locale data: "2026-12-16 19:14", or "7:14 PM" on a 12-hour clock;
+// a named zone then shows UTC, followed by "UTC" unless it is UTC itself;
+// a number has a full stop for its decimal mark and no grouping.
+//
+// With no zone named, times are shown at the system zone's offset as the
+// calendar reckons it (util/zone_offsets.h), read at each rendering, so a
+// rendering never disagrees with the schedule it describes.
+//
+// Not to be shared between threads (the formatters are kept).
+class Renderings {
+ public:
+  // The user's own region, read at this call (region/user_locale.h), in the
+  // system's zone. On the Mac the renderings take the formats of the user's
+  // current locale, which carry the user's own date and number formats and
+  // 24-hour switch from System Settings; elsewhere the POSIX locale
+  // variables and the locale's clock.
+  static Renderings user();
+  // A region given by its locales, zone and clock alone.
+  explicit Renderings(Region region);
+  // The same without the platform's formatters: the forms that need no
+  // locale data, as when ICU cannot be loaded.
+  static Renderings plain(Region region);
+
+  Renderings(Renderings&&) noexcept;
+  Renderings& operator=(Renderings&&) noexcept;
+  ~Renderings();
+
+  const Region& region() const { return region_; }
+
+  // Short time alone: "3:14 PM" in en_US, "15:14" in de_DE.
+  std::string shortTime(Instant at) const;
+  // Short numeric date and short time: "12/16/26, 3:14 PM" in en_US.
+  std::string shortDateTime(Instant at) const;
+  // A time of day as the region's clock shows it, in any zone ("12:30 PM");
+  // `hour` 0-23, `minute` 0-59.
+  std::string timeOfDay(int hour, int minute) const;
+  // "Zero KB", "1 byte", "1.5 GB" ("1,5 GB" in German): region/file_size.h.
+  std::string fileSize(std::int64_t bytes) const;
+
+  // Everything that decides shortDateTime(at) besides the platform's
+  // formatters being there: the instant, the locale, the clock, the zone's
+  // offset at that instant and the platform's version. Equal keys give
+  // equal texts, so a rendering can be remembered across runs under its
+  // key, as long as it was made with the formatters. Known without loading
+  // them; absent where the text can change without the key changing (a
+  // named zone, the platform's default locale, the user's own formats on
+  // the Mac) or the offset cannot be read.
+  std::optional<std::string> dateTimeKey(Instant at) const;
+  // Whether the texts come from the platform's formatters (made now, if
+  // they have not been yet).
+  bool hasPlatformFormats() const { return formats() != nullptr; }
+
+ private:
+  enum class Source { user, given, plain };
+  Renderings(Region region, Source source);
+
+  // The platform's formatters, made on the first call; nullptr when there
+  // are none.
+  PlatformFormats* formats() const;
+
+  Region region_;
+  Source source_;
+  mutable std::unique_ptr<PlatformFormats> formats_;
+  mutable bool formatsAsked_ = false;
+};
+
+}  // namespace quillon

@@ -1,0 +1,199 @@
+#include "region/renderings.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scoped_environment.h"
+
+namespace quillon {
+namespace {
+
+const Instant kEvening = Instant::fromUnixSeconds(1797448440);  // 2026-12-16T19:14:00Z
+const Instant kMorning = Instant::fromUnixSeconds(1797411900);  // 2026-12-16T09:05:00Z
+
+TEST(ShortTime, RendersTheLocalesOwnForms) {
+  const struct {
+    const char* locale;
+    const char* time;
+    const char* dateTime;
+  } cases[] = {
+      {"en_US", "7:14\u202FPM", "12/16/26, 7:14\u202FPM"},
+      {"de_DE", "19:14", "16.12.26, 19:14"},
+      {"en_GB", "19:14", "16/12/2026, 19:14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const Renderings renderings(Region{c.locale, "UTC"});
+    EXPECT_EQ(renderings.shortTime(kEvening), c.time);
+    EXPECT_EQ(renderings.shortDateTime(kEvening), c.dateTime);
+  }
+}
+
+TEST(ShortTime, FollowsTheUsersClockOverTheLocales) {
+  const struct {
+    const char* locale;
+    HourClock clock;
+    Instant at;
+    const char* time;
+    const char* dateTime;
+  } cases[] = {
+      {"en_US", HourClock::twentyFourHour, kEvening, "19:14", "12/16/26, 19:14"},
+      {"en_US", HourClock::twentyFourHour, kMorning, "9:05", "12/16/26, 9:05"},
+      {"en_US", HourClock::twelveHour, kEvening, "7:14\u202FPM", "12/16/26, 7:14\u202FPM"},
+      {"de_DE", HourClock::twelveHour, kEvening, "7:14\u202FPM", "16.12.26, 7:14\u202FPM"},
+      {"de_DE", HourClock::twelveHour, kMorning, "9:05\u202FAM", "16.12.26, 9:05\u202FAM"},
+      {"de_DE", HourClock::twentyFourHour, kEvening, "19:14", "16.12.26, 19:14"},
+      {"de_DE", HourClock::locale, kMorning, "09:05", "16.12.26, 09:05"},
+      // The day period before the hour goes with its space.
+      {"ko_KR", HourClock::twentyFourHour, kEvening, "19:14", "26. 12. 16. 19:14"},
+      // The locale's own 12-hour form: day period first, hours 0-11.
+      {"ja_JP", HourClock::twelveHour, kEvening, "\u5348\u5F8C7:14", "2026/12/16 \u5348\u5F8C7:14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.time);
+    const Renderings renderings(Region{c.locale, "UTC", "", c.clock});
+    EXPECT_EQ(renderings.shortTime(c.at), c.time);
+    EXPECT_EQ(renderings.shortDateTime(c.at), c.dateTime);
+  }
+}
+
+TEST(ShortTime, ShowsANamedZonesWallTimeOnTheRegionsClock) {
+  const Renderings renderings(Region{"de_DE", "Europe/Berlin", "", HourClock::twelveHour});
+  EXPECT_EQ(renderings.shortTime(kEvening), "8:14\u202FPM");
+  EXPECT_EQ(renderings.shortDateTime(kEvening), "16.12.26, 8:14\u202FPM");
+}
+
+// A time of day alone shows what the clock shows, whatever the zone.
+TEST(TimeOfDay, RendersTheClocksTimeInTheLocalesForm) {
+  const struct {
+    Region region;
+    int hour;
+    int minute;
+    const char* text;
+  } cases[] = {
+      {{"en_US", "America/New_York"}, 12, 30, "12:30\u202FPM"},
+      {{"en_US", ""}, 0, 5, "12:05\u202FAM"},
+      {{"de_DE", "Asia/Tokyo"}, 9, 0, "09:00"},
+      {{"de_DE", "", "", HourClock::twelveHour}, 23, 59, "11:59\u202FPM"},
+      {{"en_US", "Asia/Tokyo", "", HourClock::twentyFourHour}, 18, 0, "18:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Renderings(c.region).timeOfDay(c.hour, c.minute), c.text);
+  }
+  EXPECT_EQ(Renderings::plain(Region{"en_US", "Asia/Tokyo", "", HourClock::twelveHour}).timeOfDay(18, 0), "6:00 PM");
+  EXPECT_EQ(Renderings::plain(Region{"en_US", "Asia/Tokyo"}).timeOfDay(18, 0), "18:00");
+}
+
+TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
+  const struct {
+    const char* zone;
+    HourClock clock;
+    Instant at;
+    const char* time;
+    const char* dateTime;
+  } cases[] = {
+      {"UTC", HourClock::locale, kEvening, "19:14", "2026-12-16 19:14"},
+      {"Etc/UTC", HourClock::twentyFourHour, kMorning, "09:05", "2026-12-16 09:05"},
+      {"UTC", HourClock::twelveHour, kEvening, "7:14 PM", "2026-12-16 7:14 PM"},
+      {"UTC", HourClock::twelveHour, kMorning, "9:05 AM", "2026-12-16 9:05 AM"},
+      {"UTC", HourClock::twelveHour, Instant::fromUnixSeconds(1797379200), "12:00 AM", "2026-12-16 12:00 AM"},
+      // Only ICU knows named zones: the time is shown in UTC, and says so.
+      {"Asia/Tokyo", HourClock::locale, kEvening, "19:14 UTC", "2026-12-16 19:14 UTC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.time);
+    const Renderings renderings = Renderings::plain(Region{"de_DE", c.zone, "", c.clock});
+    EXPECT_EQ(renderings.shortTime(c.at), c.time);
+    EXPECT_EQ(renderings.shortDateTime(c.at), c.dateTime);
+  }
+}
+
+TEST(ShortTime, WithoutIcuFollowsTheSystemsZone) {
+  const struct {
+    const char* zone;
+    const char* dateTime;
+  } cases[] = {{"Europe/Berlin", "2026-12-16 20:14"}, {"Asia/Tokyo", "2026-12-17 04:14"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const testing_support::ScopedEnvironment zone("TZ", c.zone);
+    EXPECT_EQ(Renderings::plain(Region{"en_US", ""}).shortDateTime(kEvening), c.dateTime);
+  }
+}
+
+// The system's zone as the calendar reckons it, at each call: ICU's own
+// default zone would stay the first one read for the life of the process.
+TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
+  const struct {
+    const char* zone;
+    const char* dateTime;
+  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"}, {"Asia/Tokyo", "17.12.26, 04:14"},
+               {"America/New_York", "16.12.26, 14:14"}, {"Asia/Kolkata", "17.12.26, 00:44"}};
+  // One object for the whole run, as a program keeps it.
+  const Renderings german(Region{"de_DE", ""});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const testing_support::ScopedEnvironment zone("TZ", c.zone);
+    EXPECT_EQ(german.shortDateTime(kEvening), c.dateTime);
+  }
+}
+
+// A remembered rendering is as good as its key: whatever changes the text
+// changes the key, and nothing else does.
+TEST(DateTimeKey, ChangesWithEverythingThatChangesTheText) {
+#ifdef __APPLE__
+  GTEST_SKIP() << "The Mac's formatters follow the user's settings, which no key can hold";
+#endif
+  const testing_support::ScopedEnvironment zone("TZ", "Europe/Berlin");
+  const Renderings german(Region{"de_DE", ""});
+  const auto key = german.dateTimeKey(kEvening);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(Renderings(Region{"de_DE", ""}).dateTimeKey(kEvening), key);
+  EXPECT_EQ(german.dateTimeKey(kEvening + 0.5), key);
+  // The number locale takes no part in a date.
+  EXPECT_EQ(Renderings(Region{"de_DE", "", "fr_FR"}).dateTimeKey(kEvening), key);
+
+  const struct {
+    const char* name;
+    Region region;
+    Instant at;
+  } changes[] = {
+      {"another locale", {"de_AT", ""}, kEvening},
+      {"another clock", {"de_DE", "", "", HourClock::twelveHour}, kEvening},
+      {"another second", {"de_DE", ""}, kEvening + 1},
+      {"another instant", {"de_DE", ""}, kMorning},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    const auto changed = Renderings(c.region).dateTimeKey(c.at);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, key);
+  }
+  {
+    // The same zone name with another offset at that instant.
+    const testing_support::ScopedEnvironment lisbon("TZ", "Europe/Lisbon");
+    EXPECT_NE(german.dateTimeKey(kEvening), key);
+  }
+  {
+    // Another zone name with the same offset gives the same text.
+    const testing_support::ScopedEnvironment paris("TZ", "Europe/Paris");
+    EXPECT_EQ(german.dateTimeKey(kEvening), key);
+  }
+}
+
+TEST(DateTimeKey, IsAbsentWhereTheTextCannotBeKnownFromIt) {
+  const struct {
+    const char* name;
+    Renderings renderings;
+  } cases[] = {
+      {"a named zone, whose data only the platform knows", Renderings(Region{"de_DE", "Europe/Berlin"})},
+      {"the platform's default locale", Renderings(Region{"", ""})},
+      {"no platform formatters", Renderings::plain(Region{"de_DE", ""})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.renderings.dateTimeKey(kEvening), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace quillon
