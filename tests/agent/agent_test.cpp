@@ -352,13 +352,13 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.schedule.times = {{max, max}, {min, min}, {-1, 0}, {24, 0}, {0, 60}};
        },
        "No snapshots to clean up\nNo backup times set", {}},
-      {"a hundred thousand weekdays and times",
+      {"ten thousand weekdays and times",
        [](QuillonSettings& s) {
          s.schedule.mode = BackupSchedule::Mode::calendar;
          s.schedule.times.clear();
          s.schedule.weekdays.clear();
-         for (std::int64_t i = 0; i < 100'000; ++i) {
-           s.schedule.weekdays.insert(i - 50'000);
+         for (std::int64_t i = 0; i < 10'000; ++i) {
+           s.schedule.weekdays.insert(i - 5'000);
            s.schedule.times.push_back({i % 24, i % 61});
          }
        },
@@ -379,6 +379,18 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.minFreeGB = max;
        },
        "Asked macOS to free 9,223.37 PB from snapshots\nNext backup 12/16/26, 6:08\u202FPM", {"thin 9223372016854775807"}},
+      // Some 7 MB of settings: past the store's read limit, so the defaults.
+      {"a hundred thousand weekdays and times",
+       [](QuillonSettings& s) {
+         s.schedule.mode = BackupSchedule::Mode::calendar;
+         s.schedule.times.clear();
+         s.schedule.weekdays.clear();
+         for (std::int64_t i = 0; i < 100'000; ++i) {
+           s.schedule.weekdays.insert(i - 50'000);
+           s.schedule.times.push_back({i % 24, i % 61});
+         }
+       },
+       "Schedule is off", {}},
   };
   outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000", Calendar::current()),
                                                     *LocalSnapshot::fromStamp("2026-12-16-130000", Calendar::current())};
