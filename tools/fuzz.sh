@@ -24,7 +24,7 @@ fi
 [[ "${1:-}" =~ ^[0-9]+$ ]] || usage
 seconds="$1"
 shift
-all=(settings state activity status destinations preferences snapshot_dates number)
+all=(settings settings_check state activity status destinations preferences snapshot_dates number)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -38,10 +38,16 @@ run() {
   local target="$1"
   local corpus="$build/corpus/$target"
   local dictionary="$root/fuzz/dictionaries/$target.dict"
-  case "$target" in status | destinations | preferences) dictionary="$root/fuzz/dictionaries/plist.dict" ;; esac
+  case "$target" in
+    status | destinations | preferences) dictionary="$root/fuzz/dictionaries/plist.dict" ;;
+    settings_check) dictionary="$root/fuzz/dictionaries/settings.dict" ;;
+  esac
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                  -artifact_prefix="$build/artifacts/$target-")
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
+  # The settings check takes files of up to a few MB, deep nesting included
+  # (libFuzzer's default is 4 KB, or the largest seed).
+  [ "$target" = settings_check ] && options+=(-max_len=4194304)
   mkdir -p "$corpus"
   if "$build/fuzz/${target}_fuzzer" "${options[@]}" "$corpus" "$root/fuzz/corpus/$target" \
       >"$build/logs/$target.log" 2>&1; then

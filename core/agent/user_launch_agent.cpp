@@ -30,7 +30,9 @@ ServiceStatus UserLaunchAgent::status() const {
 Expected<void> UserLaunchAgent::registerService() {
   const auto copy = installedCopy();
   if (!copy) return refuse("register", "there is no home folder");
-  auto content = readFile(setup_.installedPlist);
+  // The property list that ships with the agent: a few hundred bytes.
+  constexpr std::size_t kPropertyListLimit = 1024 * 1024;
+  auto content = readFile(setup_.installedPlist, kPropertyListLimit);
   if (!content) return refuse("register", content.error().description);
 
   // A service still loaded from a property list that is gone would make the

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxRecordBytes = 4096;
 
 // The remembered text, when `file` holds one under `key`.
 std::optional<std::string> recalled(const std::filesystem::path& file, const std::string& key) {
-  const auto bytes = readRegularFile(file, kMaxRecordBytes);
+  const auto bytes = readFile(file, kMaxRecordBytes);
   if (!bytes) return std::nullopt;
   const auto record = parseJson(*bytes);
   if (!record || !record->is_object()) return std::nullopt;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "store/store.h"
 #include "util/file_io.h"
+#include "util/utf8.h"
 
 namespace quillon {
 
@@ -133,11 +135,9 @@ SettingsProblem syntaxProblem(std::string_view text) {
   return {"line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1), probe.message, ""};
 }
 
-std::string shown(const Json& value) {
-  std::string text = value.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
-  return text;
-}
+// A value as the file holds it, in short. nlohmann's dump recurses once per
+// level of nesting; the project's compact writer does not.
+std::string shown(const Json& value) { return cutToLimit(encodeCompact(value), 40); }
 
 std::string typeName(const Json& value) {
   switch (value.type()) {
@@ -279,7 +279,7 @@ SettingsReading readSettings(std::string_view text) {
 std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error) && !error) return std::nullopt;
-  const auto text = readFile(path);
+  const auto text = readFile(path, Store::readLimit);
   if (!text) return SettingsReading{std::nullopt, {{"", text.error().description, ""}}};
   return readSettings(*text);
 }

@@ -55,7 +55,9 @@ struct SettingsReading {
 SettingsReading readSettings(std::string_view text);
 
 // The file at `path`: absent when there is none; a file that exists but
-// cannot be read is a reading without settings whose one problem says why.
+// cannot be read (no permission, a FIFO or a device in its place, more than
+// Store::readLimit bytes) is a reading without settings whose one problem
+// says why.
 std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path);
 
 }  // namespace quillon

@@ -39,7 +39,7 @@ template <typename Record>
 Record Store::load(std::string_view from) const {
   const auto path = file(from);
   if (!path) return Record();
-  const auto bytes = readFile(*path);
+  const auto bytes = readFile(*path, readLimit);
   if (!bytes) return Record();
   const auto value = parseJson(*bytes);
   if (!value) return Record();
@@ -77,7 +77,7 @@ std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
   std::vector<ActivityEntry> entries;
   const auto path = file(kActivityFile);
   if (limit == 0 || !path) return entries;
-  auto reader = ReverseLineReader::open(*path);
+  auto reader = ReverseLineReader::open(*path, readLimit);
   if (!reader) return entries;
   std::size_t counted = 0;
   while (counted < limit) {

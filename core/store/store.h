@@ -36,8 +36,17 @@ class Store {
   static constexpr std::string_view stateFileName = "state.json";
   static constexpr std::string_view activityFileName = "activity.jsonl";
 
+  // The most that is read of a record file, and of one log line: far above
+  // anything Quillon or the companion application writes (a few hundred
+  // bytes; a log line's message is cut at a few KB). A larger file reads as
+  // unreadable, a longer log line is passed over, so that a file that
+  // someone else left in the folder cannot exhaust memory.
+  static constexpr std::size_t readLimit = 1024 * 1024;
+
   // The file's record, or the default when it is missing or invalid; the
-  // file is never touched.
+  // file is never touched. Only a regular file of at most readLimit bytes
+  // is read (a link to one is followed); anything else in its place (a FIFO,
+  // a device, a folder) is unreadable and gives the default at once.
   QuillonSettings loadSettings() const;
   AgentState loadState() const;
 
@@ -45,13 +54,16 @@ class Store {
   void save(const QuillonSettings& settings) const;
   void save(const AgentState& state) const;
 
-  // Appends an entry dated by the system clock now.
+  // Appends an entry dated by the system clock now, to a regular file only:
+  // a FIFO or a device in the log's place drops the entry at once.
   void log(ActivityEntry::Kind kind, std::string_view message) const;
 
   // At most `limit` entries, newest first. Reads the log backwards from its
   // end, so the cost grows with `limit`, not with the log. Blank lines do not
   // count; a line that does not read as an entry counts toward `limit` and is
-  // skipped, so fewer than `limit` entries can come back.
+  // skipped, so fewer than `limit` entries can come back. A line longer than
+  // readLimit is passed over and does not count; a log that is not a
+  // regular file reads as empty.
   std::vector<ActivityEntry> activity(std::size_t limit) const;
 
   // Deletes the log; the folder and the other files stay.

@@ -8,9 +8,10 @@
 namespace quillon {
 namespace {
 
-// Attribute files hold one value and a line feed.
+// Attribute files hold one value and a line feed, a memory page at most.
 std::optional<std::string> attribute(const std::filesystem::path& file) {
-  auto content = readFile(file);
+  constexpr std::size_t kAttributeLimit = 65536;
+  auto content = readFile(file, kAttributeLimit);
   if (!content) return std::nullopt;
   std::string value = std::move(*content);
   value.erase(std::min(value.find('\n'), value.size()));

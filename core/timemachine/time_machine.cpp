@@ -6,6 +6,12 @@
 namespace quillon::TimeMachine {
 namespace {
 
+// The preferences file lists every destination's snapshot dates and
+// exclusions, some hundred KB on a machine backed up for years; the bound,
+// that of the tool's output, only keeps out a file that no reader should
+// take whole.
+constexpr std::size_t kPreferencesLimit = 16 * 1024 * 1024;
+
 Expected<std::string> runTool(const Setup& setup, const std::vector<std::string>& arguments) {
   return run(setup.toolPath, arguments, setup.timeLimit);
 }
@@ -32,7 +38,7 @@ Expected<std::vector<Destination>> destinations(const Setup& setup) {
 }
 
 Expected<TimeMachinePreferences> preferences(const Setup& setup) {
-  const auto content = readFile(setup.preferencesPath);
+  const auto content = readFile(setup.preferencesPath, kPreferencesLimit);
   if (!content) return std::unexpected(content.error());
   return parsePreferences(*content);
 }

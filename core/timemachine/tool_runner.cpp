@@ -15,7 +15,7 @@ std::string failureMessage(const std::string& path, const ChildOutcome& outcome)
   const std::string& chosen = outcome.standardError.empty() ? outcome.standardOutput : outcome.standardError;
   const std::string decoded = decodeUtf8Replacing(chosen);
   const std::string_view trimmed = trimWhiteSpace(decoded);
-  if (!trimmed.empty()) return std::string(trimmed);
+  if (!trimmed.empty()) return cutToLimit(trimmed, toolMessageLimit);
   return std::filesystem::path(path).filename().string() + " exited with " + std::to_string(outcome.status);
 }
 

@@ -84,8 +84,12 @@ class RunningChild {
   // Readable once the child has exited; closed where the system has none.
   const FileDescriptor& exitNotice() const { return handle_; }
 
+  // Signals the child and the process group it leads. While the child is
+  // not reaped its id cannot be reused, nor can the group's, which is the
+  // same number.
   void signal(int number) const {
     if (ended_) return;
+    ::kill(-pid_, number);
 #ifdef SYS_pidfd_send_signal
     if (handle_.isOpen()) {
       ::syscall(SYS_pidfd_send_signal, handle_.get(), number, nullptr, 0);
@@ -93,6 +97,19 @@ class RunningChild {
     }
 #endif
     ::kill(pid_, number);
+  }
+
+  // After the child has ended: whether anything is left of its process
+  // group (its descendants, unless they left it). A member that may not be
+  // signalled is not ours to end and counts as nothing left.
+  bool groupIsEmpty() const { return ::kill(-pid_, 0) != 0; }
+
+  // Signals what is left of the group once the child has ended. The group's
+  // number is not reused while the group has members, and it has some just
+  // before (groupIsEmpty is asked first), so the signal reaches no one
+  // else but in the moment between the two calls.
+  void signalGroup(int number) const {
+    if (!groupIsEmpty()) ::kill(-pid_, number);
   }
 
   bool hasExited() {
@@ -154,11 +171,9 @@ bool drain(FileDescriptor& fd, std::string& into, std::size_t limit) {
   return true;
 }
 
-std::string byteCount(std::size_t bytes) {
-  constexpr std::size_t kMebibyte = 1024 * 1024;
-  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
+// How long what a child leaves behind may go on once it has ended; see
+// runChild.
+constexpr std::chrono::milliseconds kDescendantsGrace{1000};
 
 int millisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
@@ -187,7 +202,10 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own: whatever the child leaves behind (a
+  // background process holding its output) can be found and ended with it.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -206,56 +224,83 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
 
   // Both pipes are drained side by side: reading one to its end first would
   // deadlock once the child fills the other (64 KiB on Linux) and blocks.
-  // The deadline bounds the whole call, not just the child: a child that
-  // ignores SIGTERM is killed after the grace period, and a grandchild that
-  // inherited the pipes and keeps them open cannot hold the call either,
-  // because reading stops at the latest when the grace period ends.
+  // A call passes through up to three phases:
+  //  1. The child runs. At the deadline it and its process group are sent
+  //     SIGTERM, and SIGKILL after the grace period; reading stops then.
+  //  2. The child has ended. Its descendants, which may still hold the pipes
+  //     (a background process that inherited them), get kDescendantsGrace to
+  //     finish while the pipes are still drained.
+  //  3. The group is still there: SIGTERM (and SIGCONT, for one stopped) to
+  //     it, kDescendantsGrace again, then SIGKILL.
+  // The call ends once the child has ended, both pipes are closed and its
+  // group is empty, so a well-behaved tool costs no grace at all; nothing it
+  // leaves behind can hold the call, or outlive it, for longer than twice
+  // the grace.
   //
   // Example with 120 s and 5 s: a child that exits after 2 s closes both
   // pipes and the call returns at once; one that sleeps past 120 s gets
-  // SIGTERM and, if it stays, SIGKILL at 125 s. A stream that passes the
-  // output limit brings the deadline forward to that moment: what memory
-  // the call takes is bounded as well as how long it takes.
+  // SIGTERM and, if it stays, SIGKILL at 125 s; one that exits after 2 s but
+  // leaves "sleep 600 &" holding its output returns at 3 s, the sleep ended.
+  // A stream that passes the output limit brings the deadline forward to
+  // that moment: what memory the call takes is bounded as well as how long
+  // it takes.
   ChildOutcome outcome;
   auto terminateAt = start + limit.terminateAfter;
   auto killAt = terminateAt + limit.killAfter;
   bool terminationSent = false;
   const char* overflowed = nullptr;  // the stream that passed the limit
   int lookInterval = 1;  // ms; grows to 50 where there is no exit notice
+  std::optional<Clock::time_point> graceEnds;  // once the child has ended
+  bool groupTerminated = false;
   while (true) {
     const bool reading = output->readEnd.isOpen() || errors->readEnd.isOpen();
-    if (!reading && child.hasExited()) break;
     const auto now = Clock::now();
-    if (!terminationSent && now >= terminateAt) {
-      if (child.hasExited()) break;  // only a grandchild holds the pipes
-      child.signal(SIGTERM);
-      terminationSent = true;
-    }
-    if (terminationSent) {
-      if (child.hasExited()) break;
-      if (now >= killAt) {
+    int timeout = 0;
+    if (!graceEnds && child.hasExited()) graceEnds = now + kDescendantsGrace;
+    if (!graceEnds) {
+      if (!terminationSent && now >= terminateAt) {
+        child.signal(SIGTERM);
+        child.signal(SIGCONT);
+        terminationSent = true;
+      }
+      if (terminationSent && now >= killAt) {
         child.signal(SIGKILL);
         break;
       }
-    }
-    // Once the pipes are closed, or the termination request is out, the
-    // child's end no longer shows as the end of its output: the exit notice
-    // is watched instead (only then, since it stays readable), and the
-    // child is looked at every 50 ms at most. Without a notice the looks
-    // start 1 ms apart, as a child that has closed its output is usually
-    // just exiting.
-    int timeout = millisecondsUntil(terminationSent ? killAt : terminateAt, now);
-    const bool watchingExit = terminationSent || !reading;
-    if (watchingExit) {
-      timeout = std::min(timeout, exited.isOpen() ? 50 : lookInterval);
-      lookInterval = std::min(lookInterval * 2, 50);
+      // The exit notice stays readable once the child has ended, which the
+      // check above then sees; without a notice the child is looked at every
+      // 50 ms at most, starting 1 ms apart, as a child that has closed its
+      // output is usually just exiting.
+      timeout = millisecondsUntil(terminationSent ? killAt : terminateAt, now);
+      if (!exited.isOpen()) {
+        timeout = std::min(timeout, lookInterval);
+        lookInterval = std::min(lookInterval * 2, 50);
+      }
+    } else {
+      const bool groupLeft = !child.groupIsEmpty();
+      if (!reading && !groupLeft) break;
+      if (now >= *graceEnds) {
+        if (!groupLeft) break;  // a process outside the group holds the pipes
+        if (groupTerminated) {
+          child.signalGroup(SIGKILL);
+          break;
+        }
+        child.signalGroup(SIGTERM);
+        child.signalGroup(SIGCONT);
+        groupTerminated = true;
+        graceEnds = now + kDescendantsGrace;
+        continue;
+      }
+      // Nothing announces that the group has emptied: it is looked at every
+      // 10 ms.
+      timeout = std::min(millisecondsUntil(*graceEnds, now), 10);
     }
 
     std::array<pollfd, 3> watched{};
     std::array<FileDescriptor*, 3> ends{};
     std::array<std::string*, 3> sinks{};
     nfds_t count = 0;
-    if (watchingExit && exited.isOpen()) watched[count++] = pollfd{exited.get(), POLLIN, 0};
+    if (!graceEnds && exited.isOpen()) watched[count++] = pollfd{exited.get(), POLLIN, 0};
     for (auto [fd, sink] : {std::pair{&output->readEnd, &outcome.standardOutput},
                             std::pair{&errors->readEnd, &outcome.standardError}}) {
       if (!fd->isOpen()) continue;
@@ -290,7 +335,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   }
   child.waitForExit();
   if (overflowed != nullptr) {
-    return failure("Couldn't read the output of " + path + ": more than " + byteCount(outputLimit) + " on " +
+    return failure("Couldn't read the output of " + path + ": more than " + byteCountText(outputLimit) + " on " +
                    overflowed);
   }
   // Without a status there is no telling success from failure.

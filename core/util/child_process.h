@@ -31,7 +31,11 @@ struct ChildOutcome {
 // environment and working directory inherited and standard output and
 // standard error on two separate pipes. Collects both streams whole until
 // the child has closed them or the time limit stopped the reading, and
-// reaps the child. A non-zero status is an outcome, not a failure: what it
+// reaps the child. The child leads a process group of its own: once it has
+// ended, what it left behind in that group (a background process that may
+// hold its streams open) gets a grace of one second, and is then sent
+// SIGTERM and, a second later, SIGKILL; the call does not wait for the
+// streams' end past that. A non-zero status is an outcome, not a failure: what it
 // means is the caller's decision. Fails, with a description naming the path
 // and the reason, when the program cannot be launched; when either stream
 // passes `outputLimit` bytes (the child is then ended as at the deadline,

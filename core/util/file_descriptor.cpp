@@ -11,6 +11,12 @@ namespace quillon {
 
 std::string systemErrorText(int error) { return std::generic_category().message(error); }
 
+std::string byteCountText(std::size_t bytes) {
+  constexpr std::size_t kMebibyte = 1024 * 1024;
+  if (bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 void FileDescriptor::reset() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -43,6 +45,9 @@ bool syncToStorage(int fd);
 
 // The platform's description of an errno value ("Permission denied").
 std::string systemErrorText(int error);
+
+// A limit in bytes as error texts give it: "16 MiB", or "1000 bytes".
+std::string byteCountText(std::size_t bytes);
 
 // Writes all of `bytes`, resuming after partial writes and interruptions.
 // `what` names the file in the error text.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -12,46 +13,50 @@
 
 namespace quillon {
 
-Expected<std::string> readFile(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.isOpen()) return failure("Couldn't read " + path.string() + ": " + systemErrorText(errno));
+namespace {
+
+Error fileError(std::string_view verb, const std::filesystem::path& path, const std::string& cause) {
+  return Error{"Couldn't " + std::string(verb) + " " + path.string() + ": " + cause};
+}
+
+// Opens `path` with `flags` and O_NONBLOCK, so that opening a FIFO never
+// waits for its other end, and keeps the descriptor only when it is a
+// regular file. O_NONBLOCK changes nothing for reads and writes of regular
+// files, so it may stay set.
+Expected<FileDescriptor> openRegular(const std::filesystem::path& path, int flags, std::string_view verb) {
+  FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd.isOpen()) return std::unexpected(fileError(verb, path, systemErrorText(errno)));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return std::unexpected(fileError(verb, path, systemErrorText(errno)));
+  if (!S_ISREG(status.st_mode)) return std::unexpected(fileError(verb, path, "not a regular file"));
+  return fd;
+}
+
+}  // namespace
+
+Expected<FileDescriptor> openRegularFile(const std::filesystem::path& path) { return openRegular(path, O_RDONLY, "read"); }
+
+Expected<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
+  auto fd = openRegularFile(path);
+  if (!fd) return std::unexpected(fd.error());
+  const auto tooLarge = [&] { return failure("Couldn't read " + path.string() + ": larger than " + byteCountText(limit)); };
+  struct stat status {};
+  if (::fstat(fd->get(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > limit) return tooLarge();
+  // The size is only a hint: the file may grow while it is read, and some
+  // file systems (sysfs) report a size that the content does not have.
   std::string content;
+  content.reserve(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0)), limit));
   char buffer[65536];
   for (;;) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t count = ::read(fd->get(), buffer, sizeof buffer);
     if (count == 0) return content;
     if (count < 0) {
       if (errno == EINTR) continue;
       return failure("Couldn't read " + path.string() + ": " + systemErrorText(errno));
     }
+    if (static_cast<std::size_t>(count) > limit - content.size()) return tooLarge();
     content.append(buffer, static_cast<std::size_t>(count));
   }
-}
-
-Expected<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit) {
-  const auto failed = [&path](const std::string& why) { return failure("Couldn't read " + path.string() + ": " + why); };
-  const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.isOpen()) return failed(systemErrorText(errno));
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return failed(systemErrorText(errno));
-  if (!S_ISREG(status.st_mode)) return failed("not a regular file");
-  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > limit) return failed(tooLarge);
-  // One byte more than allowed, to see a file that grew after fstat.
-  std::string content(limit + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < content.size()) {
-    const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
-    if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return failed(systemErrorText(errno));
-    }
-    filled += static_cast<std::size_t>(count);
-  }
-  if (filled > limit) return failed(tooLarge);
-  content.resize(filled);
-  return content;
 }
 
 namespace {
@@ -79,20 +84,20 @@ bool endsInsideALine(int fd) {
 }  // namespace
 
 Expected<void> appendToFile(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd.isOpen()) return failure("Couldn't write " + path.string() + ": " + systemErrorText(errno));
-  return appendAndClose(std::move(fd), path, bytes);
+  auto fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, "write");
+  if (!fd) return std::unexpected(fd.error());
+  return appendAndClose(std::move(*fd), path, bytes);
 }
 
 Expected<void> appendLine(const std::filesystem::path& path, std::string_view line) {
-  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  auto fd = openRegular(path, O_RDWR | O_APPEND | O_CREAT, "write");
   // A file that may be written but not read still takes the line as it is.
-  if (!fd.isOpen() && errno == EACCES) return appendToFile(path, line);
-  if (!fd.isOpen()) return failure("Couldn't write " + path.string() + ": " + systemErrorText(errno));
-  if (!endsInsideALine(fd.get())) return appendAndClose(std::move(fd), path, line);
+  if (!fd && errno == EACCES) return appendToFile(path, line);
+  if (!fd) return std::unexpected(fd.error());
+  if (!endsInsideALine(fd->get())) return appendAndClose(std::move(*fd), path, line);
   std::string separated = "\n";
   separated += line;
-  return appendAndClose(std::move(fd), path, separated);
+  return appendAndClose(std::move(*fd), path, separated);
 }
 
 }  // namespace quillon

@@ -2,25 +2,36 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "util/error.h"
+#include "util/file_descriptor.h"
 
 namespace quillon {
 
-// All bytes of a file.
-Expected<std::string> readFile(const std::filesystem::path& path);
+// The regular file at `path` (a link to one is followed), open for reading.
+// It is opened without blocking, so a FIFO never waits for a writer, and
+// its type is checked before anything is read: a FIFO, a device, a socket
+// or a folder fails ("not a regular file").
+Expected<FileDescriptor> openRegularFile(const std::filesystem::path& path);
 
-// The bytes of `path` when it is a regular file of at most `limit` bytes;
-// fails for anything else (a folder, a FIFO, a device, a larger file)
-// without waiting on it: a FIFO put in a file's place is opened without
-// blocking and refused.
-Expected<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit);
+// All bytes of the regular file at `path` (a link to one is followed). The
+// file is opened without blocking and its type checked before anything is
+// read, so a FIFO, a device, a socket or a folder in its place fails at once
+// as unreadable ("not a regular file"), and so does a file of more than
+// `limit` bytes: neither can hang the reader or exhaust its memory. Callers
+// that read files others may have put in place pass a bound far above any
+// real file of that kind.
+Expected<std::string> readFile(const std::filesystem::path& path,
+                               std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Adds `bytes` at the end of `path`, creating the file if it is missing, in
 // one append-mode write: the kernel places every append at the end as it is
-// then, so lines from several processes never overwrite one another.
+// then, so lines from several processes never overwrite one another. Only a
+// regular file is written: anything else in its place (a FIFO, a device)
+// fails at once, without blocking and without a byte written.
 Expected<void> appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Appends `line`, which ends in a line feed, as appendToFile does. A file

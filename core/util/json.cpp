@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "util/iso8601.h"
 
@@ -68,56 +69,62 @@ void appendEscaped(std::string& out, const std::string& text) {
 
 // nlohmann's own dump cannot produce the platform's layout (" : ", "\/"), so
 // the two layouts are written here. Objects are std::map-backed and so come
-// out sorted by key bytes already.
-void encode(std::string& out, const Json& value, bool pretty, int depth) {
-  const auto newline = [&](int level) {
+// out sorted by key bytes already. The walk keeps its open containers on a
+// stack of its own rather than recursing, so that no nesting, however deep,
+// can overflow the call stack. Example: [{"a":1}] opens the array (stack:
+// array), writes its element's opening brace (stack: array, object), then
+// "a":1, closes the object when its members run out, then the array.
+void encode(std::string& out, const Json& root, bool pretty) {
+  struct Open {
+    const Json* container;
+    Json::const_iterator next;
+  };
+  std::vector<Open> open;
+  const auto newline = [&] {
     if (!pretty) return;
     out += '\n';
-    out.append(static_cast<std::size_t>(level) * 2, ' ');
+    out.append(open.size() * 2, ' ');
   };
-  switch (value.type()) {
-    case Json::value_t::object: {
-      if (value.empty()) {
-        out += "{}";
+  // Writes a scalar whole, or the opening of a container, which then stays
+  // open until its elements have been written.
+  const auto begin = [&](const Json& value) {
+    switch (value.type()) {
+      case Json::value_t::object:
+      case Json::value_t::array:
+        if (value.empty()) {
+          out += value.is_object() ? "{}" : "[]";
+        } else {
+          out += value.is_object() ? '{' : '[';
+          open.push_back({&value, value.cbegin()});
+        }
         return;
-      }
-      out += '{';
-      bool first = true;
-      for (const auto& [key, element] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        newline(depth + 1);
-        appendEscaped(out, key);
-        out += pretty ? " : " : ":";
-        encode(out, element, pretty, depth + 1);
-      }
-      newline(depth);
-      out += '}';
-      return;
-    }
-    case Json::value_t::array: {
-      if (value.empty()) {
-        out += "[]";
+      case Json::value_t::string:
+        appendEscaped(out, value.get_ref<const std::string&>());
         return;
-      }
-      out += '[';
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ',';
-        first = false;
-        newline(depth + 1);
-        encode(out, element, pretty, depth + 1);
-      }
-      newline(depth);
-      out += ']';
-      return;
+      default:
+        out += value.dump();
+        return;
     }
-    case Json::value_t::string:
-      appendEscaped(out, value.get_ref<const std::string&>());
-      return;
-    default:
-      out += value.dump();
-      return;
+  };
+  begin(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    const bool object = top.container->is_object();
+    if (top.next == top.container->cend()) {
+      open.pop_back();
+      newline();
+      out += object ? '}' : ']';
+      continue;
+    }
+    if (top.next != top.container->cbegin()) out += ',';
+    newline();
+    const Json& element = *top.next;
+    if (object) {
+      appendEscaped(out, top.next.key());
+      out += pretty ? " : " : ":";
+    }
+    ++top.next;
+    begin(element);  // may grow `open`, so `top` is not used after it
   }
 }
 
@@ -125,13 +132,13 @@ void encode(std::string& out, const Json& value, bool pretty, int depth) {
 
 std::string encodePretty(const Json& value) {
   std::string out;
-  encode(out, value, true, 0);
+  encode(out, value, true);
   return out;
 }
 
 std::string encodeCompact(const Json& value) {
   std::string out;
-  encode(out, value, false, 0);
+  encode(out, value, false);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "util/utf8.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 namespace {
@@ -87,6 +89,18 @@ bool isValidUtf8(std::string_view text) {
     pos += decoded->length;
   }
   return true;
+}
+
+std::string cutToLimit(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  static constexpr std::string_view kEllipsis = "\u2026";
+  std::size_t keep = limit - std::min(limit, kEllipsis.size());
+  // A continuation byte (10xxxxxx) is inside a character: step back to the
+  // byte that starts it.
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  std::string cut(text.substr(0, keep));
+  cut += kEllipsis;
+  return cut;
 }
 
 }  // namespace quillon

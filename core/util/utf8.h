@@ -26,4 +26,9 @@ std::string decodeUtf8Replacing(std::string_view bytes);
 // True when all of `text` is well-formed UTF-8 by the rules above.
 bool isValidUtf8(std::string_view text);
 
+// `text` (valid UTF-8) itself when it has at most `limit` bytes (`limit` is
+// 3 or more); otherwise its start, cut at a character boundary, and "…"
+// (U+2026) to show the cut, `limit` bytes at most in all.
+std::string cutToLimit(std::string_view text, std::size_t limit);
+
 }  // namespace quillon

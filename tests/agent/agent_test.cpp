@@ -308,6 +308,18 @@ TEST_F(Tick, QuietHoursAreSavedWithTheirEnd) {
 }
 
 
+// A calendar schedule of `count` weekdays and times, most of which never
+// match.
+void manyWeekdaysAndTimes(QuillonSettings& s, std::int64_t count) {
+  s.schedule.mode = BackupSchedule::Mode::calendar;
+  s.schedule.times.clear();
+  s.schedule.weekdays.clear();
+  for (std::int64_t i = 0; i < count; ++i) {
+    s.schedule.weekdays.insert(i - count / 2);
+    s.schedule.times.push_back({i % 24, i % 61});
+  }
+}
+
 // Settings at the edges of what the file can hold: each tick ends with its
 // report in good time, saves its check, and the next tick works as well.
 TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
@@ -353,16 +365,8 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.schedule.times = {{max, max}, {min, min}, {-1, 0}, {24, 0}, {0, 60}};
        },
        "No snapshots to clean up\nNo backup times set", {}},
-      {"a hundred thousand weekdays and times",
-       [](QuillonSettings& s) {
-         s.schedule.mode = BackupSchedule::Mode::calendar;
-         s.schedule.times.clear();
-         s.schedule.weekdays.clear();
-         for (std::int64_t i = 0; i < 100'000; ++i) {
-           s.schedule.weekdays.insert(i - 50'000);
-           s.schedule.times.push_back({i % 24, i % 61});
-         }
-       },
+      {"ten thousand weekdays and times",
+       [](QuillonSettings& s) { manyWeekdaysAndTimes(s, 10'000); },
        "No snapshots to clean up\nStarted a backup", {"startbackup"}},
       {"most negative snapshot limits",
        [](QuillonSettings& s) {
@@ -380,6 +384,10 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.minFreeGB = max;
        },
        "Asked macOS to free 9,223.37 PB from snapshots\nNext backup 12/16/26, 6:08\u202FPM", {"thin 9223372016854775807"}},
+      // Some 7 MB of settings: past the store's read limit, so the defaults.
+      {"a hundred thousand weekdays and times",
+       [](QuillonSettings& s) { manyWeekdaysAndTimes(s, 100'000); },
+       "Schedule is off", {}},
   };
   outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000", Calendar::current()),
                                                     *LocalSnapshot::fromStamp("2026-12-16-130000", Calendar::current())};

@@ -131,5 +131,44 @@ TEST(SettingsCheck, AFileThatIsMissingIsNoReadingAndOneThatCannotBeReadIsAProble
   EXPECT_EQ(readSettingsFile(folder.path() / "valid.json")->settings, QuillonSettings());
 }
 
+// A settings file nested 100 000 levels deep used to overflow the stack
+// when the check showed the value (nlohmann's dump recurses), so the
+// companion crashed on the very file it is there to help repair. Wherever
+// the nesting sits, the check now says what it says of any other value.
+TEST(SettingsCheck, NestingOfAnyDepthIsShownInShort) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string shownDeep = std::string(37, '[') + "\u2026";
+  // The document is written with the project's writer: nlohmann's dump
+  // would overflow the stack here, as would a copy of the deep value.
+  const auto withMember = [&](const char* group, const char* member, const std::string& value) {
+    Json document = Json::parse(kValid);
+    document[group][member] = *parseJson(value);
+    return encodeCompact(document);
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool readable;
+    SettingsProblem problem;
+  } cases[] = {
+      {"as the mode", withMember("schedule", "mode", deep), false,
+       {"schedule.mode", shownDeep + " is no mode", "\"interval\" or \"calendar\""}},
+      {"as a flag", withMember("snapshots", "isEnabled", deep), false,
+       {"snapshots.isEnabled", shownDeep + " is an array, not true or false", ""}},
+      {"as a time", withMember("schedule", "times", "[" + deep + "]"), false,
+       {"schedule.times[0]", shownDeep + " is an array, not an object with \"hour\" and \"minute\"", ""}},
+      {"as a member the agent ignores", "{\"deep\":" + deep + "," + kValid.substr(1), true,
+       {"deep", "unknown member: the agent ignores it", ""}},
+      {"as the whole file", deep, false, {"", shownDeep + " is an array, not an object", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettingsReading reading = readSettings(c.text);
+    EXPECT_EQ(reading.settings.has_value(), c.readable);
+    ASSERT_FALSE(reading.problems.empty());
+    EXPECT_EQ(reading.problems.front(), c.problem);
+  }
+}
+
 }  // namespace
 }  // namespace quillon

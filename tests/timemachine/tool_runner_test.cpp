@@ -69,9 +69,29 @@ exit )";
   ASSERT_TRUE(success.has_value()) << success.error().description;
   EXPECT_EQ(*success, std::string(2000000, 'o'));
 
+  // Standard error was read whole too: the message is its start.
   const auto failed = run(tool(std::string(body) + "1"), {}, {10s, 1s});
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().description, std::string(3000000, 'e'));
+  EXPECT_EQ(failed.error().description, std::string(toolMessageLimit - 3, 'e') + "\u2026");
+}
+
+// 8 MB of error text used to become one 8 MB activity entry and report
+// line. The message is cut to a few KB, at a character boundary, marked as
+// cut; a message within the limit stays whole.
+TEST_F(ToolRunnerTest, AFloodOfErrorTextIsCutToTheMessageLimit) {
+  // "xy" and then two-byte characters: the limit falls inside one of them.
+  const auto flood = run(tool(R"sh(printf xy >&2; yes "$(printf '\303\251')" | head -n 4000000 | tr -d '\n' >&2; exit 1)sh"), {},
+                         {10s, 1s});
+  ASSERT_FALSE(flood.has_value());
+  std::string expected = "xy";
+  while (expected.size() + 2 <= toolMessageLimit - 3) expected += "\u00e9";
+  EXPECT_EQ(flood.error().description, expected + "\u2026");
+  EXPECT_LE(flood.error().description.size(), toolMessageLimit);
+
+  const std::string fits(toolMessageLimit, 'w');
+  const auto whole = run(tool("printf '" + fits + "' >&2; exit 1"), {}, {10s, 1s});
+  ASSERT_FALSE(whole.has_value());
+  EXPECT_EQ(whole.error().description, fits);
 }
 
 TEST_F(ToolRunnerTest, LaunchFailuresNameThePathAndTheReason) {

@@ -1,8 +1,11 @@
 #include "util/file_io.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "support/temporary_folder.h"
 
@@ -69,31 +72,70 @@ TEST(FileIo, ReadsFilesLargerThanOneBuffer) {
   EXPECT_EQ(*readFile(path), content);
 }
 
-// A small record of the store is read only as what it claims to be: a
-// regular file of bounded size, and never by waiting on a FIFO in its place.
-TEST(FileIo, ReadsOnlyASmallRegularFile) {
+// Someone else's hand may leave anything in place of a file: opening a FIFO
+// used to wait for a writer for ever, a link to /dev/zero used to read until
+// memory ran out. Now only a regular file within the limit is read, and
+// anything else fails at once.
+TEST(FileIo, OnlyARegularFileWithinTheLimitIsRead) {
   const testing::TemporaryFolder folder;
-  EXPECT_EQ(readRegularFile(folder.write("small", "12345"), 5).value_or("?"), "12345");
-  EXPECT_EQ(readRegularFile(folder.write("empty", ""), 5).value_or("?"), "");
-
-  const auto large = folder.write("large", "123456");
   const auto fifo = folder.path() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto endless = folder.path() / "endless";
+  std::filesystem::create_symlink("/dev/zero", endless);
+  std::filesystem::create_directory(folder.path() / "folder");
+  folder.write("ten", "0123456789");
+  folder.write("eleven", "0123456789A");
+  folder.write("empty", "");
   const struct {
-    std::filesystem::path path;
-    std::string why;
-  } refused[] = {
-      {large, "larger than 5 bytes"},
-      {fifo, "not a regular file"},
-      {folder.path(), "not a regular file"},
-      {folder.path() / "missing", "No such file or directory"},
+    const char* name;
+    std::string result;  // the content, or the cause of the failure
+  } cases[] = {
+      {"fifo", "not a regular file"},
+      {"endless", "not a regular file"},
+      {"folder", "not a regular file"},
+      {"ten", "0123456789"},
+      {"eleven", "larger than 10 bytes"},
+      {"empty", ""},
+      {"missing", "No such file or directory"},
   };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.path.string());
-    const auto read = readRegularFile(c.path, 5);
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().description, "Couldn't read " + c.path.string() + ": " + c.why);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder.path() / c.name;
+    const auto read = readFile(path, 10);
+    const bool content = c.result.empty() || c.result.starts_with("0");
+    EXPECT_EQ(read ? *read : read.error().description,
+              content ? c.result : "Couldn't read " + path.string() + ": " + c.result);
   }
+  // A link to a regular file is followed.
+  std::filesystem::create_symlink(folder.path() / "ten", folder.path() / "link");
+  EXPECT_EQ(readFile(folder.path() / "link", 10), "0123456789");
+}
+
+// Appending to a FIFO blocks once no one reads it, or when its buffer is
+// full: the line is dropped at once instead, with nothing written.
+TEST(FileIo, AppendsGoOnlyToARegularFile) {
+  const testing::TemporaryFolder folder;
+  const auto fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = folder.path() / "device";
+  std::filesystem::create_symlink("/dev/null", device);
+  for (const auto& path : {fifo, device}) {
+    SCOPED_TRACE(path.filename().string());
+    const auto line = appendLine(path, "line\n");
+    ASSERT_FALSE(line);
+    EXPECT_EQ(line.error().description, "Couldn't write " + path.string() + ": not a regular file");
+    // A FIFO without a reader may already refuse to open for writing alone.
+    const auto bytes = appendToFile(path, "bytes");
+    ASSERT_FALSE(bytes);
+    EXPECT_TRUE(bytes.error().description.starts_with("Couldn't write " + path.string() + ": "));
+  }
+  // With a reader at the other end nothing reaches it either.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(appendLine(fifo, "line\n"));
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
 }
 
 }  // namespace

@@ -73,5 +73,27 @@ TEST(JsonReaders, OptionalDatesTreatNullAsAbsentButRejectBadText) {
   EXPECT_FALSE(json::optionalDateMember(object, "d"));
 }
 
+// Nothing in reading or writing JSON recurses once per level of nesting: a
+// value nested 100 000 deep reads, writes and goes away without overflowing
+// the stack. (The pretty layout's indents grow with the square of the depth,
+// so it is held to its form at a depth that keeps them small.)
+TEST(JsonWriters, NestingAsDeepAsTheInputGoesDoesNotOverflowTheStack) {
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + R"({"a\/b":1})" + std::string(depth, ']');
+  };
+  const std::string deep = nested(100000);
+  const auto value = parseJson(deep);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(encodeCompact(*value), deep);
+
+  constexpr std::size_t kDepth = 1000;
+  const auto indent = [](std::size_t level) { return std::string(2 * level, ' '); };
+  std::string expected;
+  for (std::size_t level = 0; level < kDepth; ++level) expected += "[\n" + indent(level + 1);
+  expected += "{\n" + indent(kDepth + 1) + R"("a\/b" : 1)" + "\n" + indent(kDepth) + "}";
+  for (std::size_t level = kDepth; level-- > 0;) expected += "\n" + indent(level) + "]";
+  EXPECT_EQ(encodePretty(*parseJson(nested(kDepth))), expected);
+}
+
 }  // namespace
 }  // namespace quillon

@@ -84,5 +84,29 @@ TEST(DecodeUtf8Replacing, ReplacesEachMaximalIllFormedSubsequenceOnce) {
   }
 }
 
+// A text cut to its limit stays valid UTF-8 and shows that it was cut.
+TEST(CutToLimit, CutsAtACharacterBoundaryAndMarksTheCut) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+    std::string cut;
+  } cases[] = {
+      {"short enough", "abcdef", 6, "abcdef"},
+      {"one byte too long", "abcdefg", 6, "abc\u2026"},
+      {"a two-byte character across the cut", "ab\u00e9\u00e9c", 6, "ab\u2026"},
+      {"a four-byte character across the cut", "a\U0001F600bc", 6, "a\u2026"},
+      {"the cut right after a character", "\u00e9\u00e9\u00e9\u00e9", 7, "\u00e9\u00e9\u2026"},
+      {"nothing left but the mark", "\U0001F600\U0001F600", 5, "\u2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cut = cutToLimit(c.text, c.limit);
+    EXPECT_EQ(cut, c.cut);
+    EXPECT_LE(cut.size(), c.limit);
+    EXPECT_TRUE(isValidUtf8(cut));
+  }
+}
+
 }  // namespace
 }  // namespace quillon
