@@ -10,6 +10,8 @@
 
 namespace quillon {
 
+class ZoneOffsets;
+
 // Which clock times of day are shown in: the locale's own, or one that the
 // user has chosen over it.
 enum class HourClock { locale, twelveHour, twentyFourHour };
@@ -59,6 +61,10 @@ class Calendar {
   // the named zone from ICU's data; fails for an unknown zone identifier.
   static Expected<Calendar> make(const Region& region);
   static Expected<Calendar> forZone(const std::string& timeZone) { return make({"en_US_POSIX", timeZone}); }
+  // The calendar of any source of offsets (util/zone_offsets.h). Wall times
+  // resolve exactly for any history in which the offset stays under a day
+  // either way and each offset holds an hour or more before the next change.
+  static Calendar forOffsets(std::unique_ptr<ZoneOffsets> zone);
 
   Calendar(const Calendar& other);
   Calendar& operator=(const Calendar& other);
