@@ -1,5 +1,7 @@
 #include "agent/cleanup.h"
 
+#include <string>
+
 #include "util/file_size_format.h"
 
 namespace quillon {
@@ -45,6 +47,13 @@ void act(const SnapshotPolicy& policy, Instant now, bool dryRun, CleanupEnvironm
   if (!policy.keepsFreeSpace) return;
   const auto disk = environment.startupDisk();
   if (!disk) return;
+  // A goal the disk cannot hold is a slip (a unit, a digit too many), never
+  // a wish to lose every snapshot: it is said in the log, not acted on.
+  if (!freeSpaceGoalFits(policy, disk->total)) {
+    result.errors.push_back("keeping " + std::to_string(policy.minFreeGB) + " GB free is more than the startup disk holds (" +
+                            fileSizeText(disk->total, environment.region()) + "), so no space was asked for");
+    return;
+  }
   const auto amount = bytesToThin(disk->free, policy);
   if (!amount) return;
   if (!dryRun) {

@@ -320,8 +320,8 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
     std::vector<std::string> commands;
   } cases[] = {
       {"longest interval", [](QuillonSettings& s) { s.schedule.intervalHours = max; },
-       // A date some 10^15 years away, shown with the locale's two-digit year.
-       "No snapshots to clean up\nNext backup 12/19/63, 7:00\u202FPM", {}},
+       // Some 10^15 years away: no date names it, so there is no next run.
+       "No snapshots to clean up\nNo backup times set", {}},
       {"most negative interval", [](QuillonSettings& s) { s.schedule.intervalHours = min; },
        "No snapshots to clean up\nStarted a backup", {"startbackup"}},
       {"negative idle minutes",
@@ -371,6 +371,7 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.minFreeGB = min;
        },
        "Deleted 2 local snapshots\nNext backup 12/16/26, 6:07\u202FPM", {"delete 2026-12-16-140000", "delete 2026-12-16-130000"}},
+      // A free-space goal beyond the disk is logged, never asked for.
       {"largest snapshot limits",
        [](QuillonSettings& s) {
          s.snapshots.maxCount = max;
@@ -378,7 +379,7 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.keepsFreeSpace = true;
          s.snapshots.minFreeGB = max;
        },
-       "Asked macOS to free 9,223.37 PB from snapshots\nNext backup 12/16/26, 6:08\u202FPM", {"thin 9223372016854775807"}},
+       "No snapshots to clean up\nNext backup 12/16/26, 6:08\u202FPM", {}},
   };
   outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000", Calendar::current()),
                                                     *LocalSnapshot::fromStamp("2026-12-16-130000", Calendar::current())};
