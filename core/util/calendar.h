@@ -51,7 +51,8 @@ struct DateFields {
 // tells its offset from UTC at each instant (util/zone_offsets.h).
 //
 // Not safe to share between threads (a named zone's source keeps the fields
-// of its last answer); copies are independent.
+// of its last answer, and the calendar the offsets it found last); copies
+// are independent.
 class Calendar {
  public:
   // The calendar of the system time zone, as the C library tells it at this
