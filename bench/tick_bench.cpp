@@ -33,9 +33,8 @@
 #include <string_view>
 #include <vector>
 
-#include "util/calendar.h"
+#include "region/renderings.h"
 #include "util/close_on_exec_pipe.h"
-#include "util/date_format.h"
 #include "util/instant.h"
 #include "util/iso8601.h"
 #include "util/libplist.h"
@@ -113,10 +112,10 @@ class Sandbox {
       next_ = lastBackup + kIntervalHours * 3600;
       const Region region{
           .locale = kLocale, .timeZone = kZone, .numberLocale = kLocale, .hourClock = HourClock::locale};
-      const std::string rendered = shortDateTime(*next_, region);
+      const std::string rendered = Renderings(region).shortDateTime(*next_);
       // Without ICU the rendering keeps to a form without locale data; the
       // tick under measure is the one that renders through ICU.
-      if (rendered.empty() || rendered == shortDateTime(*next_, region, nullptr)) {
+      if (rendered.empty() || rendered == Renderings::plain(region).shortDateTime(*next_)) {
         problem_ = "ICU cannot render here, so the not-due tick would not open it";
       }
       agentReport_ = "Next backup " + rendered + "\n";

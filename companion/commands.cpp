@@ -34,6 +34,13 @@ std::string problemText(const SettingsProblem& problem) {
 }
 
 // Why the agent cannot read settings.json, when it exists and cannot be.
+// The startup volume's capacity, against which a free-space goal is checked;
+// absent when the probe cannot tell.
+std::optional<std::int64_t> startupCapacity(const Companion& companion) {
+  const auto disk = companion.outside.startupDisk();
+  return disk ? std::optional(disk->total) : std::nullopt;
+}
+
 std::optional<std::string> settingsProblem(const Store& store) {
   if (store.directory().empty()) return std::nullopt;
   const auto reading = readSettingsFile(settingsPath(store));
@@ -169,7 +176,7 @@ int check(const Companion& companion) {
   const std::string path = settingsPath(companion.store).string();
   // A missing file is no mistake: the agent then does nothing, as it should
   // before anything was chosen.
-  const auto reading = readSettingsFile(path);
+  const auto reading = readSettingsFile(path, startupCapacity(companion));
   if (!reading || reading->problems.empty()) return 0;
   if (!reading->settings) {
     companion.out << path << ": the agent can't read this file and uses the defaults (everything off)\n";
@@ -216,7 +223,8 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
                   << problemText(reading->problems.front()) << "\n";
     return 1;
   }
-  const auto changed = applyChanges(reading ? *reading->settings : QuillonSettings(), changes);
+  const auto changed =
+      applyChanges(reading ? *reading->settings : QuillonSettings(), changes, startupCapacity(companion));
   if (!changed) {
     companion.err << changed.error().description << "\nNothing was changed.\n";
     return 1;
@@ -255,7 +263,8 @@ int snapshots(const Companion& companion, bool json) {
     return why;
   };
   const std::optional<DiskSpace> disk = companion.outside.startupDisk();
-  const std::int64_t thin = disk ? bytesToThin(disk->free, policy).value_or(0) : 0;
+  const bool fits = !disk || freeSpaceGoalFits(policy, disk->total);
+  const std::int64_t thin = disk && fits ? bytesToThin(disk->free, policy).value_or(0) : 0;
 
   if (json) {
     Json document{{"isEnabled", policy.isEnabled}, {"snapshots", Json::array()}};
@@ -289,6 +298,7 @@ int snapshots(const Companion& companion, bool json) {
     } else {
       out << "Free space on the startup disk: " << renderings.fileSize(disk->free);
       if (thin > 0) out << "; would ask macOS to free " << renderings.fileSize(thin);
+      if (!fits) out << "; " << policy.minFreeGB << " GB is more than the disk holds, so no space would be asked for";
       out << "\n";
     }
   }

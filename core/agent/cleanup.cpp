@@ -1,6 +1,7 @@
 #include "agent/cleanup.h"
 
 #include <functional>
+#include <string>
 
 namespace quillon {
 
@@ -56,6 +57,13 @@ void act(const SnapshotPolicy& policy, Instant now, bool dryRun, CleanupEnvironm
   if (!policy.keepsFreeSpace) return;
   const auto disk = environment.startupDisk();
   if (!disk) return;
+  // A goal the disk cannot hold is a slip (a unit, a digit too many), never
+  // a wish to lose every snapshot: it is said in the log, not acted on.
+  if (!freeSpaceGoalFits(policy, disk->total)) {
+    result.errors.push_back("keeping " + std::to_string(policy.minFreeGB) + " GB free is more than the startup disk holds (" +
+                            environment.renderings().fileSize(disk->total) + "), so no space was asked for");
+    return;
+  }
   const auto amount = bytesToThin(disk->free, policy);
   if (!amount) return;
   if (!dryRun) {

@@ -55,7 +55,8 @@ namespace Agent {
 // Lists the local snapshots (their stamps read with the tick's `calendar`),
 // deletes those the count and age limits condemn
 // (newest first), asks the system to free space when the startup disk holds
-// less than the policy's minimum, and logs the summary and the failure. The
+// less than the policy's minimum (a minimum above the disk's capacity is a
+// failure, and nothing is asked), and logs the summary and the failure. The
 // same failure is not logged twice in a row. A dry run deletes, thins and
 // logs nothing. Never fails: failures are in the result's `errors`.
 CleanupResult cleanUp(const SnapshotPolicy& policy, Instant now, const Store& store, bool dryRun,

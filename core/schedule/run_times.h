@@ -18,8 +18,11 @@ namespace quillon {
 // When the next backup falls due. Absent reference: `now`. Interval mode:
 // `reference` + intervalHours hours of elapsed time (zero or negative counts
 // are taken as they are). Calendar mode: the earliest slot strictly after
-// `reference` on its day or the seven days after it; absent when no slot
-// qualifies. The result may lie in the past: a missed slot is due at once.
+// `reference` on its day or the seven days after it, else on the weeks after
+// (a day the clock skipped, a fall-back across midnight); with a time that a
+// clock shows and a weekday 1-7 there is always one. The result may lie in
+// the past: a missed slot is due at once. Absent when no slot qualifies, and
+// for a run ahead that no stored date can name (beyond the year 9999).
 std::optional<Instant> nextRun(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
                                const Calendar& calendar);
 
@@ -30,8 +33,9 @@ std::optional<Instant> nextRun(const BackupSchedule& schedule, std::optional<Ins
 bool isQuiet(const BackupSchedule& schedule, Instant at, const Calendar& calendar);
 
 // The first end of quiet hours strictly after `after`: the end time on the
-// day of `after`, else on the following calendar day. Absent only when the
-// calendar cannot produce the end time (see isQuiet).
+// day of `after`, else on the following calendar day, else (after a clock set
+// back across midnight) on the first later day where it lies after `after`.
+// Absent only when the calendar cannot produce the end time (see isQuiet).
 std::optional<Instant> quietEnd(const BackupSchedule& schedule, Instant after, const Calendar& calendar);
 
 // When the next backup can be expected to start, for display: absent for a
@@ -42,8 +46,9 @@ std::optional<Instant> upcomingRun(const BackupSchedule& schedule, std::optional
 
 // The next `count` backups as upcomingRun expects them, each later one
 // counted from the one before as if that had started on time. Fewer when the
-// schedule is off or runs out of times, and only the first when an interval
-// below one hour would give the same instant again.
+// schedule is off or runs out of times (past the year 9999 too), and only
+// the first when an interval below one hour would give the same instant
+// again.
 std::vector<Instant> upcomingRuns(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
                                   const Calendar& calendar, std::size_t count);
 

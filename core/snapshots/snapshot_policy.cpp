@@ -59,4 +59,8 @@ std::optional<std::int64_t> bytesToThin(std::int64_t freeBytes, const SnapshotPo
   return saturatingSubtract(target, freeBytes);
 }
 
+bool freeSpaceGoalFits(const SnapshotPolicy& policy, std::int64_t capacityBytes) {
+  return saturatingMultiply(policy.minFreeGB, 1'000'000'000) <= capacityBytes;
+}
+
 }  // namespace quillon

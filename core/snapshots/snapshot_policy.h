@@ -43,4 +43,9 @@ std::vector<LocalSnapshot> snapshotsToDelete(std::vector<LocalSnapshot> snapshot
 // the 64-bit range of bytes saturates (see the definition).
 std::optional<std::int64_t> bytesToThin(std::int64_t freeBytes, const SnapshotPolicy& policy);
 
+// Whether minFreeGB fits on a volume of `capacityBytes`. A goal above the
+// volume's capacity can never be met: asking the system for it thins away
+// every local snapshot, and the next tick asks again.
+bool freeSpaceGoalFits(const SnapshotPolicy& policy, std::int64_t capacityBytes);
+
 }  // namespace quillon

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "snapshots/snapshot_policy.h"
 #include "store/store.h"
 #include "util/file_io.h"
 #include "util/utf8.h"
@@ -14,7 +15,7 @@ using Kind = SettingKey::Kind;
 const std::array<SettingKey, 18> settingKeys = {{
     {"schedule.isEnabled", Kind::flag, "true or false"},
     {"schedule.mode", Kind::mode, "interval or calendar"},
-    {"schedule.intervalHours", Kind::integer, "1 or more"},
+    {"schedule.intervalHours", Kind::integer, "1 to 8760"},
     {"schedule.times", Kind::times, "times of day as HH:MM, separated by commas"},
     {"schedule.weekdays", Kind::weekdays, "1 (Sunday) to 7 (Saturday) or Sun to Sat, separated by commas"},
     {"schedule.requiresPower", Kind::flag, "true or false"},
@@ -56,8 +57,15 @@ void checkAtLeast(std::int64_t value, std::int64_t least, const std::string& whe
 }
 
 void checkSchedule(const BackupSchedule& schedule, std::vector<SettingsProblem>& problems) {
-  checkAtLeast(schedule.intervalHours, 1, "schedule.intervalHours",
-               "an interval below 1 hour starts a backup at every start of the agent", problems);
+  const std::string intervalsAllowed = "1 to " + std::to_string(kLongestIntervalHours);
+  if (schedule.intervalHours < 1) {
+    problems.push_back({"schedule.intervalHours", "an interval below 1 hour starts a backup at every start of the agent",
+                        intervalsAllowed});
+  } else if (schedule.intervalHours > kLongestIntervalHours) {
+    problems.push_back({"schedule.intervalHours",
+                        "an interval above a year leaves the Mac without a scheduled backup for longer than that",
+                        intervalsAllowed});
+  }
   const bool calendar = schedule.mode == BackupSchedule::Mode::calendar;
   if (calendar && schedule.times.empty()) {
     problems.push_back({"schedule.times", "a calendar schedule without times never backs up", "at least one time"});
@@ -83,13 +91,21 @@ void checkSchedule(const BackupSchedule& schedule, std::vector<SettingsProblem>&
   checkClock(schedule.quietEnd, "schedule.quietEnd", "quiet hours never begin", problems);
 }
 
-void checkPolicy(const SnapshotPolicy& policy, std::vector<SettingsProblem>& problems) {
+void checkPolicy(const SnapshotPolicy& policy, std::optional<std::int64_t> startupCapacity,
+                 std::vector<SettingsProblem>& problems) {
   checkAtLeast(policy.maxCount, 1, "snapshots.maxCount", "a count limit below 1 deletes every local snapshot",
                problems);
   checkAtLeast(policy.maxAgeHours, 1, "snapshots.maxAgeHours", "an age limit below 1 hour deletes every local snapshot",
                problems);
   checkAtLeast(policy.minFreeGB, 0, "snapshots.minFreeGB", "a negative amount of free space is never missing",
                problems);
+  if (startupCapacity && !freeSpaceGoalFits(policy, *startupCapacity)) {
+    problems.push_back({"snapshots.minFreeGB",
+                        std::to_string(policy.minFreeGB) +
+                            " GB is more than the startup disk holds: asking for that much free space would delete "
+                            "every local snapshot, so the agent asks for none",
+                        "0 to " + std::to_string(*startupCapacity / 1'000'000'000)});
+  }
 }
 
 // A syntax-only SAX handler that remembers where the parser gave up.
@@ -242,14 +258,14 @@ void checkShape(const Json& document, std::vector<SettingsProblem>& fatal, std::
 
 }  // namespace
 
-std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings) {
+std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings, std::optional<std::int64_t> startupCapacity) {
   std::vector<SettingsProblem> problems;
   checkSchedule(settings.schedule, problems);
-  checkPolicy(settings.snapshots, problems);
+  checkPolicy(settings.snapshots, startupCapacity, problems);
   return problems;
 }
 
-SettingsReading readSettings(std::string_view text) {
+SettingsReading readSettings(std::string_view text, std::optional<std::int64_t> startupCapacity) {
   SettingsReading reading;
   const auto document = parseJson(text);
   if (!document) {
@@ -270,18 +286,19 @@ SettingsReading readSettings(std::string_view text) {
   }
   reading.problems.insert(reading.problems.end(), ignored.begin(), ignored.end());
   if (reading.settings) {
-    const auto suspicious = checkSettings(*reading.settings);
+    const auto suspicious = checkSettings(*reading.settings, startupCapacity);
     reading.problems.insert(reading.problems.end(), suspicious.begin(), suspicious.end());
   }
   return reading;
 }
 
-std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path) {
+std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path,
+                                               std::optional<std::int64_t> startupCapacity) {
   std::error_code error;
   if (!std::filesystem::exists(path, error) && !error) return std::nullopt;
   const auto text = readFile(path, Store::readLimit);
   if (!text) return SettingsReading{std::nullopt, {{"", text.error().description, ""}}};
-  return readSettings(*text);
+  return readSettings(*text, startupCapacity);
 }
 
 }  // namespace quillon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,11 +37,18 @@ struct SettingsProblem {
 
 // Values that the agent accepts but that are almost always mistakes: a count
 // or age limit below 1 (every snapshot goes), an interval below 1 hour (a
-// backup at every start), weekdays outside 1-7 and times no clock shows
-// (never match), a calendar schedule without times or weekdays (never runs).
-// Limits are checked whether or not their switch is on, since switching it
-// on later would act on them. Empty when there is nothing to say.
-std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings);
+// backup at every start) or above a year, weekdays outside 1-7 and times no
+// clock shows (never match), a calendar schedule without times or weekdays
+// (never runs), a free-space goal above `startupCapacity`, the startup
+// volume's capacity in bytes (every snapshot goes; not checked when absent,
+// unknown). Limits are checked whether or not their switch is on, since
+// switching it on later would act on them. Empty when there is nothing to say.
+std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings,
+                                           std::optional<std::int64_t> startupCapacity = std::nullopt);
+
+// The longest interval a schedule may have: a year. Longer is a slip, and
+// far longer gives runs that no date can name.
+inline constexpr std::int64_t kLongestIntervalHours = 8760;
 
 // The text of "settings.json" read as the agent reads it, and everything
 // worth saying about it.
@@ -52,12 +60,13 @@ struct SettingsReading {
   // checkSettings's problems.
   std::vector<SettingsProblem> problems;
 };
-SettingsReading readSettings(std::string_view text);
+SettingsReading readSettings(std::string_view text, std::optional<std::int64_t> startupCapacity = std::nullopt);
 
 // The file at `path`: absent when there is none; a file that exists but
 // cannot be read (no permission, a FIFO or a device in its place, more than
 // Store::readLimit bytes) is a reading without settings whose one problem
 // says why.
-std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path);
+std::optional<SettingsReading> readSettingsFile(const std::filesystem::path& path,
+                                               std::optional<std::int64_t> startupCapacity = std::nullopt);
 
 }  // namespace quillon

@@ -173,8 +173,9 @@ std::optional<SettingChange> settingChange(std::string_view argument) {
   return SettingChange{std::string(argument.substr(0, equals)), std::string(argument.substr(equals + 1))};
 }
 
-Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vector<SettingChange>& changes) {
-  const std::vector<SettingsProblem> before = checkSettings(settings);
+Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vector<SettingChange>& changes,
+                                       std::optional<std::int64_t> startupCapacity) {
+  const std::vector<SettingsProblem> before = checkSettings(settings, startupCapacity);
   std::vector<std::string> refusals;
   std::set<std::string> seen;
   std::set<std::string> unread;
@@ -191,7 +192,7 @@ Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vect
                                      key->allowed));
     }
   }
-  for (const SettingsProblem& problem : checkSettings(settings)) {
+  for (const SettingsProblem& problem : checkSettings(settings, startupCapacity)) {
     const auto cause = std::find_if(changes.begin(), changes.end(), [&](const SettingChange& change) {
       return isUnder(problem.where, change.key);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +26,11 @@ std::optional<SettingChange> settingChange(std::string_view argument);
 // empty value is an empty list); weekdays as 1-7 (1 is Sunday) or as English
 // three-letter names in any case. A change is refused when its key is
 // unknown or given twice, when its value does not read, or when the result
-// holds a problem of checkSettings under that key, or one the settings did
-// not hold before. The error has one line per refusal, each naming the key,
-// the value and what is allowed.
-Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vector<SettingChange>& changes);
+// holds a problem of checkSettings (given `startupCapacity`) under that key,
+// or one the settings did not hold before. The error has one line per
+// refusal, each naming the key, the value and what is allowed.
+Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vector<SettingChange>& changes,
+                                       std::optional<std::int64_t> startupCapacity = std::nullopt);
 
 // The value of `key` written as applyChanges reads it ("true", "12:30,18:00",
 // "1,2,3"); empty for an unknown key.

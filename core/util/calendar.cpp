@@ -1,6 +1,9 @@
 #include "util/calendar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "util/civil_date.h"
 #include "util/zone_offsets.h"
@@ -26,10 +29,33 @@ LocalSeconds localSeconds(std::int64_t days, std::int64_t hour, std::int64_t min
   return days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
+// What resolving a wall time assumes of a zone, and all it assumes: its
+// offset from UTC stays under a day either way, and each offset holds for at
+// least an hour before the next change. Within that, any history resolves
+// exactly, however often the offset changes. Real zones keep far more: their
+// offsets stay within 16 hours and their changes lie days apart.
+constexpr std::int64_t kOffsetBound = kSecondsPerDay;  // exclusive
+constexpr std::int64_t kShortestHold = 3600;
+// The offsets found are kept for the next question, which usually concerns a
+// nearby day; beyond this span they are found afresh.
+constexpr std::int64_t kLongestSpanKept = 400 * kSecondsPerDay;
+
+// An offset in force from `start` until the next piece's start.
+struct Piece {
+  std::int64_t start;
+  std::int64_t offset;
+};
+
 }  // namespace
 
 struct Calendar::Impl {
+  explicit Impl(std::unique_ptr<ZoneOffsets> source) : zone(std::move(source)) {}
+
   std::unique_ptr<ZoneOffsets> zone;
+  // The zone's offsets found so far, from kept.front().start to keptEnd
+  // (inclusive).
+  mutable std::vector<Piece> kept;
+  mutable std::int64_t keptEnd = 0;
 
   // The wall clock at `at`, to the second.
   std::optional<LocalSeconds> local(Instant at) const {
@@ -40,48 +66,93 @@ struct Calendar::Impl {
     return *second + *offset;
   }
 
-  // The instant whose wall clock shows `wall`. A repeated wall time gives its
-  // first occurrence. A skipped one gives, unless `strict`, the first instant
-  // after the gap; strictly, nothing. Offsets are taken a day either side,
-  // which holds as long as a zone changes its offset at most once in two
-  // days.
-  std::optional<Instant> instant(LocalSeconds wall, bool strict) const {
-    const auto before = zone->offset(wall - kSecondsPerDay);
-    const auto after = zone->offset(wall + kSecondsPerDay);
-    if (!before || !after) return std::nullopt;
-    const auto showsWall = [&](std::int64_t at) {
-      const auto offset = zone->offset(at);
-      return offset && at + *offset == wall;
-    };
-    const std::int64_t earlier = wall - *before;
-    const std::int64_t later = wall - *after;
-    std::optional<std::int64_t> found;
-    for (const std::int64_t candidate : {earlier, later}) {
-      if (showsWall(candidate) && (!found || candidate < *found)) found = candidate;
+  // Appends to `pieces`, whose last piece holds at `from`, every change of
+  // offset up to `to`. Samples an hour apart see every offset that holds an
+  // hour, so between two samples there is at most one change, found by
+  // halving the distance.
+  bool appendChanges(std::vector<Piece>& pieces, std::int64_t from, std::int64_t to) const {
+    for (std::int64_t low = from; low < to;) {
+      const std::int64_t high = std::min(low + kShortestHold, to);
+      const auto highOffset = zone->offset(high);
+      if (!highOffset) return false;
+      if (*highOffset != pieces.back().offset) {
+        std::int64_t same = low;
+        std::int64_t changed = high;
+        std::int64_t changedOffset = *highOffset;
+        while (changed - same > 1) {
+          const std::int64_t middle = same + (changed - same) / 2;
+          const auto offset = zone->offset(middle);
+          if (!offset) return false;
+          if (*offset == pieces.back().offset) {
+            same = middle;
+          } else {
+            changed = middle;
+            changedOffset = *offset;
+          }
+        }
+        pieces.push_back({changed, changedOffset});
+      }
+      low = high;
     }
-    if (found) return Instant::fromUnixSeconds(static_cast<double>(*found));
-    if (strict || *after <= *before) return std::nullopt;
+    return true;
+  }
 
-    // Inside a gap, where the offset grows from `before` to `after`: the
-    // change happens after `later` and by `earlier`, and the first second
-    // whose wall clock is past `wall` is the gap's end.
-    const auto isPast = [&](std::int64_t at) {
-      const auto offset = zone->offset(at);
-      return offset && at + *offset > wall;
-    };
-    std::int64_t low = later;
-    std::int64_t high = earlier;
-    if (isPast(low) || !isPast(high)) return std::nullopt;
-    while (high - low > 1) {
-      const std::int64_t middle = low + (high - low) / 2;
-      (isPast(middle) ? high : low) = middle;
+  // Makes the kept offsets cover [from, to]; false where the source cannot
+  // tell, leaving what was kept as it was.
+  bool cover(std::int64_t from, std::int64_t to) const {
+    const bool extends = !kept.empty() && from <= keptEnd && to >= kept.front().start &&
+                         std::max(to, keptEnd) - std::min(from, kept.front().start) <= kLongestSpanKept;
+    if (!extends || from < kept.front().start) {
+      const std::int64_t until = extends ? kept.front().start : to;
+      const auto first = zone->offset(from);
+      if (!first) return false;
+      std::vector<Piece> found{{from, *first}};
+      if (!appendChanges(found, from, until)) return false;
+      if (extends) {
+        // The last piece found holds at the old start, as the old first did.
+        found.insert(found.end(), kept.begin() + 1, kept.end());
+      } else {
+        keptEnd = to;
+      }
+      kept = std::move(found);
     }
-    return Instant::fromUnixSeconds(static_cast<double>(high));
+    if (to > keptEnd) {
+      const std::size_t size = kept.size();
+      if (!appendChanges(kept, keptEnd, to)) {
+        kept.resize(size);
+        return false;
+      }
+      keptEnd = to;
+    }
+    return true;
+  }
+
+  // The instant whose wall clock shows `wall`: its first occurrence, or
+  // where no second shows it, unless `strict`, the first second whose wall
+  // clock is past it (the end of the gap that skipped it). Offsets under a
+  // day put every such second within a day of `wall`.
+  std::optional<Instant> instant(LocalSeconds wall, bool strict) const {
+    const std::int64_t from = wall - kOffsetBound;
+    const std::int64_t to = wall + kOffsetBound;
+    if (!cover(from, to)) return std::nullopt;
+    auto piece = std::upper_bound(kept.begin(), kept.end(), from,
+                                  [](std::int64_t at, const Piece& p) { return at < p.start; });
+    if (piece != kept.begin()) --piece;
+    std::optional<std::int64_t> firstPast;
+    for (; piece != kept.end() && piece->start <= to; ++piece) {
+      const std::int64_t start = std::max(piece->start, from);
+      const std::int64_t end = std::next(piece) == kept.end() ? to + 1 : std::min(std::next(piece)->start, to + 1);
+      const std::int64_t shows = wall - piece->offset;
+      if (shows >= start && shows < end) return Instant::fromUnixSeconds(static_cast<double>(shows));
+      if (!firstPast && std::max(start, shows) < end) firstPast = std::max(start, shows);
+    }
+    if (strict || !firstPast) return std::nullopt;
+    return Instant::fromUnixSeconds(static_cast<double>(*firstPast));
   }
 };
 
 Calendar::Calendar(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Calendar::Calendar(const Calendar& other) : impl_(std::make_unique<Impl>(Impl{other.impl_->zone->clone()})) {}
+Calendar::Calendar(const Calendar& other) : impl_(std::make_unique<Impl>(other.impl_->zone->clone())) {}
 Calendar& Calendar::operator=(const Calendar& other) {
   if (this != &other) *this = Calendar(other);
   return *this;
@@ -94,10 +165,14 @@ Expected<Calendar> Calendar::forZone(const std::string& timeZone) {
   if (timeZone.empty()) return current();
   auto zone = namedZoneOffsets(timeZone);
   if (!zone) return std::unexpected(zone.error());
-  return Calendar(std::make_unique<Impl>(Impl{std::move(*zone)}));
+  return Calendar(std::make_unique<Impl>(std::move(*zone)));
 }
 
-Calendar Calendar::current() { return Calendar(std::make_unique<Impl>(Impl{systemZoneOffsets()})); }
+Calendar Calendar::forOffsets(std::unique_ptr<ZoneOffsets> zone) {
+  return Calendar(std::make_unique<Impl>(std::move(zone)));
+}
+
+Calendar Calendar::current() { return Calendar(std::make_unique<Impl>(systemZoneOffsets())); }
 
 std::optional<Instant> Calendar::startOfDay(Instant at) const { return settingTime(at, 0, 0); }
 

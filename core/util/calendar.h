@@ -10,6 +10,8 @@
 
 namespace quillon {
 
+class ZoneOffsets;
+
 // A Gregorian date and wall time as a text writes it: month 1-12, hour 0-23.
 struct DateFields {
   int year;
@@ -27,7 +29,8 @@ struct DateFields {
 // tells its offset from UTC at each instant (util/zone_offsets.h).
 //
 // Not safe to share between threads (a named zone's source keeps the fields
-// of its last answer); copies are independent.
+// of its last answer, and the calendar the offsets it found last); copies
+// are independent.
 class Calendar {
  public:
   // The calendar of the system time zone, as the C library tells it at this
@@ -38,6 +41,10 @@ class Calendar {
   // system's zone, as current() gives it, when the name is empty. Fails for
   // a name the platform does not know.
   static Expected<Calendar> forZone(const std::string& timeZone);
+  // The calendar of any source of offsets (util/zone_offsets.h). Wall times
+  // resolve exactly for any history in which the offset stays under a day
+  // either way and each offset holds an hour or more before the next change.
+  static Calendar forOffsets(std::unique_ptr<ZoneOffsets> zone);
 
   Calendar(const Calendar& other);
   Calendar& operator=(const Calendar& other);

@@ -10,6 +10,7 @@
 #include "support/agent_folder.h"
 #include "region/renderings.h"
 #include "util/iso8601.h"
+#include "util/version.h"
 
 namespace quillon {
 namespace {
@@ -84,7 +85,10 @@ TEST_F(AgentExecutable, RecognisesOnlyTheExactFlagAnywhereOnTheCommandLine) {
       {{"--DRY-RUN"}, false},
       {{"-dry-run"}, false},
       {{"--dry-run=yes"}, false},
-      {{"--help"}, false},
+      {{"--HELP"}, false},
+      {{"-help"}, false},
+      {{"--help=yes"}, false},
+      {{"-V"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -95,6 +99,39 @@ TEST_F(AgentExecutable, RecognisesOnlyTheExactFlagAnywhereOnTheCommandLine) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(std::filesystem::exists(store / "state.json"), !c.dryRun);
   }
+}
+
+// Against a schedule that is due and a policy that condemns a snapshot, a
+// request for help or the version prints its text and touches nothing: no
+// tool call, no file in the store but the settings.
+TEST_F(AgentExecutable, HelpAndVersionAnswerAndDoNothingElse) {
+  settings(true, true, 0);
+  const std::string version = "quillon-agent " + std::string(projectVersion) + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    bool help;
+  } cases[] = {
+      {{"--help"}, true},           {{"-h"}, true},
+      {{"--version"}, false},       {{"--dry-run", "--help"}, true},
+      {{"extra", "-h", "--version"}, true}, {{"--version", "--help"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const testing::AgentRun result = run(c.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    if (c.help) {
+      EXPECT_TRUE(result.out.starts_with("Usage: quillon-agent [--dry-run]\n")) << result.out;
+      EXPECT_NE(result.out.find("  -h, --help"), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find("  --version"), std::string::npos) << result.out;
+    } else {
+      EXPECT_EQ(result.out, version);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "fake/calls"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store), {}), 1);
+  }
+  // The same settings without the request act: the rows above were due.
+  EXPECT_EQ(run().out, "Deleted 1 local snapshot\nStarted a backup\n");
 }
 
 TEST_F(AgentExecutable, ReportsFailuresInItsReportAndLogButStillExitsWithZero) {

@@ -333,8 +333,8 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
     std::vector<std::string> commands;
   } cases[] = {
       {"longest interval", [](QuillonSettings& s) { s.schedule.intervalHours = max; },
-       // A date some 10^15 years away, shown with the locale's two-digit year.
-       "No snapshots to clean up\nNext backup 12/19/63, 7:00\u202FPM", {}},
+       // Some 10^15 years away: no date names it, so there is no next run.
+       "No snapshots to clean up\nNo backup times set", {}},
       {"most negative interval", [](QuillonSettings& s) { s.schedule.intervalHours = min; },
        "No snapshots to clean up\nStarted a backup", {"startbackup"}},
       {"negative idle minutes",
@@ -376,6 +376,7 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.minFreeGB = min;
        },
        "Deleted 2 local snapshots\nNext backup 12/16/26, 6:07\u202FPM", {"delete 2026-12-16-140000", "delete 2026-12-16-130000"}},
+      // A free-space goal beyond the disk is logged, never asked for.
       {"largest snapshot limits",
        [](QuillonSettings& s) {
          s.snapshots.maxCount = max;
@@ -383,7 +384,7 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.keepsFreeSpace = true;
          s.snapshots.minFreeGB = max;
        },
-       "Asked macOS to free 9,223.37 PB from snapshots\nNext backup 12/16/26, 6:08\u202FPM", {"thin 9223372016854775807"}},
+       "No snapshots to clean up\nNext backup 12/16/26, 6:08\u202FPM", {}},
       // Some 7 MB of settings: past the store's read limit, so the defaults.
       {"a hundred thousand weekdays and times",
        [](QuillonSettings& s) { manyWeekdaysAndTimes(s, 100'000); },

@@ -142,6 +142,39 @@ TEST_F(CleanupRun, AFailedThinningRequestIsAnErrorWithoutAnAmount) {
   EXPECT_EQ(logged(), (std::vector<Logged>{{ActivityEntry::Kind::error, "Snapshot cleanup failed: tmutil exited with 1"}}));
 }
 
+// A goal above the disk's capacity is never asked for: the system would
+// thin away every snapshot. The count limit still applies, and the refusal
+// is logged once while it lasts. A goal of the whole disk is asked for.
+TEST_F(CleanupRun, AGoalAboveTheDisksCapacityIsLoggedNotAskedFor) {
+  outside.snapshotList = fiveSnapshots();
+  outside.disk = diskWithFree(80'000'000'000);
+  SnapshotPolicy policy = freeSpaceOnly();
+  policy.limitsCount = true;
+  policy.minFreeGB = 100'000;
+  const std::string refusal =
+      "keeping 100000 GB free is more than the startup disk holds (500 GB), so no space was asked for";
+  const CleanupResult result = run(policy);
+  EXPECT_EQ(outside.commands, (std::vector<std::string>{"delete 2026-12-16-070000", "delete 2026-12-16-060000"}));
+  EXPECT_EQ(result.thinnedBytes, std::nullopt);
+  EXPECT_EQ(result.errors, std::vector<std::string>{refusal});
+  const auto five = fiveSnapshots();
+  outside.snapshotList = std::vector<LocalSnapshot>(five.begin(), five.begin() + 3);
+  policy.minFreeGB = INT64_MAX;
+  EXPECT_EQ(run(policy).errors.size(), 1u);
+  EXPECT_EQ(run(policy).errors.size(), 1u);
+  EXPECT_EQ(logged(), (std::vector<Logged>{
+                          {ActivityEntry::Kind::cleanup, "Deleted 2 local snapshots"},
+                          {ActivityEntry::Kind::error, "Snapshot cleanup failed: " + refusal},
+                          {ActivityEntry::Kind::error,
+                           "Snapshot cleanup failed: keeping 9223372036854775807 GB free is more than the startup "
+                           "disk holds (500 GB), so no space was asked for"},
+                      }));
+  EXPECT_EQ(outside.commands.size(), 2u);
+
+  policy.minFreeGB = 500;
+  EXPECT_EQ(run(policy).thinnedBytes, 420'000'000'000);
+}
+
 TEST_F(CleanupRun, WithoutDiskFiguresNothingIsThinned) {
   const CleanupResult result = run(freeSpaceOnly());
   EXPECT_EQ(outside.diskReads, 1);

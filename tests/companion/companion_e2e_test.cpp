@@ -6,6 +6,7 @@
 
 #include "store/store.h"
 #include "support/agent_folder.h"
+#include "system/system_state.h"
 #include "util/iso8601.h"
 #include "util/json.h"
 #include "util/version.h"
@@ -282,8 +283,8 @@ TEST_F(Companion, CheckSaysWhatIsWrongAndWhere) {
       {"an age limit of -1", settingsWith("/snapshots/maxAgeHours", -1),
        {"snapshots.maxAgeHours: an age limit below 1 hour deletes every local snapshot (allowed: 1 or more)"}},
       {"an interval of 0", settingsWith("/schedule/intervalHours", 0),
-       {"schedule.intervalHours: an interval below 1 hour starts a backup at every start of the agent (allowed: 1 or "
-        "more)"}},
+       {"schedule.intervalHours: an interval below 1 hour starts a backup at every start of the agent (allowed: 1 to "
+        "8760)"}},
       {"weekdays outside 1 to 7", settingsWith("/schedule/weekdays", Json::array({0, 3, 8})),
        {"schedule.weekdays: 0 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))",
         "schedule.weekdays: 8 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))"}},
@@ -330,12 +331,15 @@ TEST_F(Companion, SetRefusesEveryBadValueAndLeavesTheFileByteForByte) {
        "snapshots.maxAgeHours=-1: an age limit below 1 hour deletes every local snapshot (allowed: 1 or more)"},
       {{"schedule.intervalHours=0"},
        "schedule.intervalHours=0: an interval below 1 hour starts a backup at every start of the agent (allowed: 1 "
-       "or more)"},
+       "to 8760)"},
       {{"schedule.intervalHours=four"},
-       "schedule.intervalHours=four: \"four\" doesn't read as a value of schedule.intervalHours (allowed: 1 or more)"},
+       "schedule.intervalHours=four: \"four\" doesn't read as a value of schedule.intervalHours (allowed: 1 to 8760)"},
       {{"schedule.intervalHours=99999999999999999999"},
        "schedule.intervalHours=99999999999999999999: \"99999999999999999999\" doesn't read as a value of "
-       "schedule.intervalHours (allowed: 1 or more)"},
+       "schedule.intervalHours (allowed: 1 to 8760)"},
+      {{"schedule.intervalHours=8761"},
+       "schedule.intervalHours=8761: an interval above a year leaves the Mac without a scheduled backup for longer "
+       "than that (allowed: 1 to 8760)"},
       {{"schedule.isEnabled=yes"},
        "schedule.isEnabled=yes: \"yes\" doesn't read as a value of schedule.isEnabled (allowed: true or false)"},
       {{"schedule.mode=Calendar"},
@@ -375,6 +379,51 @@ TEST_F(Companion, SetRefusesEveryBadValueAndLeavesTheFileByteForByte) {
     EXPECT_EQ(result.err, c.refusal + "\nNothing was changed.\n");
     EXPECT_EQ(read(store / "settings.json"), before);
   }
+}
+
+// A free-space goal above the startup disk's capacity (here the test
+// machine's "/", as the companion reads it) is refused by `set` and named by
+// `check`; an interval is refused beyond a year. A run that no date can name
+// is none, in words and in JSON alike.
+TEST_F(Companion, FreeSpaceBeyondTheDiskAndIntervalsBeyondAYearAreRefused) {
+  const auto disk = SystemState::startupDisk();
+  ASSERT_TRUE(disk);
+  ASSERT_LT(disk->total, 100'000'000'000'000);
+  const std::string allowed = "(allowed: 0 to " + std::to_string(disk->total / 1'000'000'000) + ")";
+  const std::string beyond =
+      "100000 GB is more than the startup disk holds: asking for that much free space would delete every local "
+      "snapshot, so the agent asks for none " + allowed;
+  settings(true, true);
+  const std::string before = read(store / "settings.json");
+  const auto refused = quillon({"set", "snapshots.minFreeGB=100000"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "snapshots.minFreeGB=100000: " + beyond + "\nNothing was changed.\n");
+  EXPECT_EQ(read(store / "settings.json"), before);
+  const auto whole = quillon({"set", "snapshots.minFreeGB=" + std::to_string(disk->total / 1'000'000'000)});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+
+  writeStore("settings.json", settingsWith("/snapshots/minFreeGB", 100000));
+  const auto checked = quillon({"check"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out, (store / "settings.json").string() + ": snapshots.minFreeGB: " + beyond + "\n");
+
+  writeStore("settings.json", settingsWith("/schedule/intervalHours", INT64_MAX));
+  EXPECT_EQ(quillon({"check"}).out,
+            (store / "settings.json").string() +
+                ": schedule.intervalHours: an interval above a year leaves the Mac without a scheduled backup for "
+                "longer than that (allowed: 1 to 8760)\n");
+  EXPECT_EQ(quillon({"next"}).out, "No backup times set\n");
+  EXPECT_EQ(quillon({"next", "--json"}).out, "[]\n");
+  const auto status = quillon({"status"});
+  EXPECT_NE(status.out.find("Next backup: none: no backup times set\n"), std::string::npos) << status.out;
+  // A year's interval: every run named alike, in words and in JSON.
+  writeStore("settings.json", settingsWith("/schedule/intervalHours", 8760));
+  writeStore("state.json", kState);
+  const auto words = quillon({"next", "--count", "3"}, kAmerican);
+  const auto json = quillon({"next", "--count", "3", "--json"}, kAmerican);
+  EXPECT_EQ(words.out, "12/16/27, 5:00\u202FAM\n12/15/28, 5:00\u202FAM\n12/15/29, 5:00\u202FAM\n");
+  EXPECT_EQ(parsed(json.out),
+            Json::parse(R"(["2027-12-16T10:00:00Z", "2028-12-15T10:00:00Z", "2029-12-15T10:00:00Z"])"));
 }
 
 TEST_F(Companion, SetWritesAllChangesTogetherInTheStoresForm) {

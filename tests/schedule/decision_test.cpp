@@ -54,6 +54,24 @@ TEST_F(Decide, IsNotDueBeforeTheNextRunAndDueExactlyAtIt) {
   EXPECT_EQ(decide(noTimes, kReference, kReference + 1e6, kReady, newYork), BackupDecision::notDue(std::nullopt));
 }
 
+// St. John's set its clock back from 00:01 to 23:01 on 7 November 2010: at
+// 23:01 the second time the quiet hours of 22:00 to 00:00 hold again, and a
+// due backup waits for their end rather than starting inside them. A backup
+// whose run lies beyond what a date can name is not due at all.
+TEST_F(Decide, WaitsInQuietHoursAfterAClockSetBackAndNeverForARunNoDateNames) {
+  BackupSchedule quiet = enabled();
+  quiet.hasQuietHours = true;
+  quiet.quietStart = {22, 0};
+  quiet.quietEnd = {0, 0};
+  EXPECT_EQ(decide(quiet, at("2010-11-06T12:00:00Z"), at("2010-11-07T02:31:00Z"), kReady,
+                   *Calendar::forZone("America/St_Johns")),
+            BackupDecision::wait(WaitReason::quietHours(at("2010-11-08T00:00:00-03:30"))));
+
+  BackupSchedule absurd = enabled();
+  absurd.intervalHours = INT64_MAX;
+  EXPECT_EQ(decide(absurd, kReference, kReference + 1e6, kReady, newYork), BackupDecision::notDue(std::nullopt));
+}
+
 TEST_F(Decide, ReportsOnlyTheFirstReasonInOrder) {
   BackupSchedule all = enabled();
   all.hasQuietHours = true;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -80,10 +81,15 @@ class Timeline {
 
 bool valid(const TimeOfDay& t) { return t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60; }
 
+// How many days after the reference's the model looks: three weeks, which
+// holds the next run of every schedule with a time and a weekday in every
+// zone here, also behind a skipped day or a clock set back across midnight.
+constexpr std::int64_t kModelDays = 21;
+
 std::optional<Instant> modelNextRun(const BackupSchedule& schedule, Instant reference, const Timeline& line) {
   const std::int64_t firstDay = line.day(line.indexOf(reference));
   std::optional<Instant> best;
-  for (std::int64_t day = firstDay; day <= firstDay + 7; ++day) {
+  for (std::int64_t day = firstDay; day <= firstDay + kModelDays; ++day) {
     if (!schedule.weekdays.contains(line.weekday(day))) continue;
     for (const TimeOfDay& time : schedule.times) {
       if (!valid(time)) continue;
@@ -104,11 +110,14 @@ bool modelIsQuiet(const BackupSchedule& schedule, Instant at, const Timeline& li
 
 std::optional<Instant> modelQuietEnd(const BackupSchedule& schedule, Instant after, const Timeline& line) {
   if (!valid(schedule.quietEnd)) return std::nullopt;
-  const std::int64_t day = line.day(line.indexOf(after));
-  const auto today = line.slot(day, schedule.quietEnd.minutes());
-  if (today && *today > after) return today;
-  const auto next = line.nextDay(day);
-  return next ? line.slot(*next, schedule.quietEnd.minutes()) : std::nullopt;
+  // The end on the day of `after`, else on the first later day the clock
+  // shows where it lies after `after`.
+  std::optional<std::int64_t> day = line.day(line.indexOf(after));
+  for (int days = 0; day && days < 8; ++days, day = line.nextDay(*day)) {
+    const auto end = line.slot(*day, schedule.quietEnd.minutes());
+    if (end && *end > after) return end;
+  }
+  return std::nullopt;
 }
 
 std::optional<Instant> modelUpcomingRun(const BackupSchedule& schedule, Instant reference, Instant now,
@@ -203,7 +212,7 @@ TEST_P(RunTimesModel, AgreesWithTheMinuteByMinuteModel) {
   int checked = 0;
 
   for (const Instant reference : referencesAround(*zone, zoneCase, generator)) {
-    const Timeline line(*zone, reference - 86400.0, reference + 11.5 * 86400.0);
+    const Timeline line(*zone, reference - 86400.0, reference + (kModelDays + 3) * 86400.0);
     for (int n = 0; n < 12; ++n) {
       const BackupSchedule schedule = generator.schedule();
       const Instant now = reference + generator.between(-7200, 9 * 86400.0);
@@ -218,6 +227,19 @@ TEST_P(RunTimesModel, AgreesWithTheMinuteByMinuteModel) {
       for (const Instant at : {reference, now, probe}) {
         ASSERT_EQ(isQuiet(schedule, at, calendar), modelIsQuiet(schedule, at, line)) << context();
         ASSERT_EQ(quietEnd(schedule, at, calendar), modelQuietEnd(schedule, at, line)) << context();
+        // Quiet hours that hold have an end to come.
+        if (isQuiet(schedule, at, calendar)) {
+          const auto end = quietEnd(schedule, at, calendar);
+          ASSERT_TRUE(end && *end > at) << context();
+        }
+      }
+      // A time that a clock shows and a weekday always give a next run.
+      const bool anyTime = std::any_of(schedule.times.begin(), schedule.times.end(), valid);
+      const bool anyWeekday = std::any_of(schedule.weekdays.begin(), schedule.weekdays.end(),
+                                          [](std::int64_t day) { return day >= 1 && day <= 7; });
+      if (anyTime && anyWeekday) {
+        const auto next = nextRun(schedule, reference, now, calendar);
+        ASSERT_TRUE(next && *next > reference) << context();
       }
       ++checked;
     }
@@ -229,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, RunTimesModel,
                          ::testing::Values(Zone{"America/New_York", 2024, 2028}, Zone{"Europe/Berlin", 2024, 2028},
                                            Zone{"America/Sao_Paulo", 2012, 2020}, Zone{"Australia/Lord_Howe", 2024, 2028},
                                            Zone{"Pacific/Apia", 2010, 2013}, Zone{"Pacific/Chatham", 2024, 2028},
+                                           Zone{"America/St_Johns", 2009, 2012},
                                            Zone{"Asia/Kolkata", 2020, 2026}),
                          [](const auto& zoneInfo) {
                            std::string name = zoneInfo.param.id;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "support/made_up_zone.h"
+#include "util/civil_date.h"
 #include "util/iso8601.h"
 
 namespace quillon {
@@ -56,8 +61,15 @@ TEST_F(RunTimes, IntervalsAreElapsedTimeFromTheReference) {
   EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), beforeChange);
   schedule.intervalHours = -2;
   EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), beforeChange - 7200);
+  // A run ahead that no stored date can name is none; one far behind is due.
   schedule.intervalHours = INT64_MAX;
-  EXPECT_GT(*nextRun(schedule, beforeChange, now, newYork), at("9999-12-31T23:59:59Z"));
+  EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), std::nullopt);
+  schedule.intervalHours = 70'000'000;  // some 8,000 years
+  EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), std::nullopt);
+  schedule.intervalHours = 8760;
+  EXPECT_EQ(nextRun(schedule, beforeChange, now, newYork), beforeChange + 8760 * 3600.0);
+  schedule.intervalHours = INT64_MIN;
+  EXPECT_LT(*nextRun(schedule, beforeChange, now, newYork), at("0001-01-01T00:00:00Z"));
 }
 
 TEST_F(RunTimes, CalendarModeFindsTheFirstSlotStrictlyAfterTheReference) {
@@ -106,6 +118,34 @@ TEST_F(RunTimes, CalendarModeFindsTheFirstSlotStrictlyAfterTheReference) {
   }
   // The gap example of the platform's documentation, to the second.
   EXPECT_EQ(at("2026-03-08T03:00:00-04:00").unixSeconds(), 1772953200);
+}
+
+// The eight days from the reference's can hold no run: Samoa skipped Friday
+// 30 December 2011, and St. John's set its clock back from 00:01 to 23:01 on
+// 7 November 2010, behind which Sunday's 00:00 had already passed. The week
+// after holds the run.
+TEST_F(RunTimes, CalendarModeStepsOverASkippedDayAndAClockSetBack) {
+  const struct {
+    const char* zone;
+    std::int64_t weekday;
+    TimeOfDay time;
+    const char* reference;
+    const char* expected;
+  } cases[] = {
+      {"Pacific/Apia", 6, {12, 0}, "2011-12-23T13:00:00-10:00", "2012-01-06T12:00:00+14:00"},
+      {"Pacific/Apia", 6, {0, 0}, "2011-12-23T00:00:00-10:00", "2012-01-06T00:00:00+14:00"},
+      {"America/St_Johns", 1, {0, 0}, "2010-11-07T02:31:00Z", "2010-11-14T00:00:00-03:30"},
+      {"America/St_Johns", 1, {0, 0}, "2010-11-07T02:30:00Z", "2010-11-14T00:00:00-03:30"},
+      {"America/St_Johns", 1, {0, 0}, "2010-11-07T02:29:59Z", "2010-11-07T00:00:00-02:30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.reference);
+    BackupSchedule schedule = weekdaysAtEightAndSix();
+    schedule.weekdays = {c.weekday};
+    schedule.times = {c.time};
+    const Instant reference = at(c.reference);
+    EXPECT_EQ(nextRun(schedule, reference, reference, *Calendar::forZone(c.zone)), at(c.expected));
+  }
 }
 
 TEST_F(RunTimes, CalendarModeWithoutUsableDaysOrTimesHasNoNextRun) {
@@ -157,6 +197,15 @@ TEST_F(RunTimes, QuietHoursEndStrictlyAfterTheGivenInstant) {
   EXPECT_EQ(quietEnd(gap, at("2026-03-07T02:45:00-05:00"), newYork), at("2026-03-08T03:00:00-04:00"));
   EXPECT_EQ(quietEnd(gap, at("2026-03-08T03:10:00-04:00"), newYork), at("2026-03-09T02:30:00-04:00"));
   EXPECT_EQ(quietEnd(quiet({22, 0}, {7, 60}), at("2026-01-05T02:00:00-05:00"), newYork), std::nullopt);
+
+  // St. John's set its clock back from 00:01 to 23:01 on 7 November 2010:
+  // at 23:01 the second time, quiet until 00:00, both today's end and
+  // tomorrow's first 00:00 lie behind; the end after them is the next day's.
+  const Calendar stJohns = *Calendar::forZone("America/St_Johns");
+  const Instant setBack = at("2010-11-07T02:31:00Z");
+  ASSERT_TRUE(isQuiet(quiet({22, 0}, {0, 0}), setBack, stJohns));
+  EXPECT_EQ(quietEnd(quiet({22, 0}, {0, 0}), setBack, stJohns), at("2010-11-08T00:00:00-03:30"));
+  EXPECT_EQ(quietEnd(quiet({22, 0}, {0, 0}), at("2010-11-07T02:29:00Z"), stJohns), at("2010-11-07T00:00:00-02:30"));
 }
 
 TEST_F(RunTimes, UpcomingRunIsTheLaterOfNextRunAndNowOutsideQuietHours) {
@@ -234,6 +283,49 @@ TEST_F(RunTimes, UpcomingRunsStopWhereTheScheduleGivesNoMore) {
     EXPECT_EQ(upcomingRuns(everyStart, now - 60, now, newYork, 5), std::vector<Instant>{now});
   }
   EXPECT_TRUE(upcomingRuns(weekdaysAtEightAndSix(), now, now, newYork, 0).empty());
+}
+
+// Whatever a zone's history within the calendar's bound (offsets under a
+// day either way, each held an hour or more; here they leap by up to a day,
+// skipping and repeating whole days): a schedule with a time that a clock
+// shows and a weekday has a next run after its reference, and quiet hours
+// that hold end after the instant asked about.
+TEST(RunTimesInvariants, HoldInZonesOfAnyHistory) {
+  std::mt19937_64 random(18);
+  std::uniform_int_distribution<std::int64_t> offsetMinutes(-1439, 1439);
+  std::uniform_int_distribution<std::int64_t> holdMinutes(60, 2880);
+  std::uniform_int_distribution<std::int64_t> hour(0, 23);
+  std::uniform_int_distribution<std::int64_t> minute(0, 59);
+  std::uniform_int_distribution<std::int64_t> weekday(1, 7);
+  const auto base = static_cast<std::int64_t>(at("2031-01-01T00:00:00Z").unixSeconds());
+  std::uniform_real_distribution<double> within(0, 14.0 * kSecondsPerDay);
+  for (int history = 0; history < 30; ++history) {
+    SCOPED_TRACE("history " + std::to_string(history));
+    testing::MadeUpZone::Changes changes;
+    for (std::int64_t change = base - 3 * kSecondsPerDay; change < base + 20 * kSecondsPerDay;) {
+      change += holdMinutes(random) * 60;
+      changes.push_back({change, offsetMinutes(random) * 60});
+    }
+    const Calendar calendar = testing::MadeUpZone::calendar(offsetMinutes(random) * 60, changes);
+    for (int n = 0; n < 40; ++n) {
+      BackupSchedule schedule;
+      schedule.isEnabled = true;
+      schedule.mode = BackupSchedule::Mode::calendar;
+      schedule.times = {{hour(random), minute(random)}};
+      schedule.weekdays = {weekday(random)};
+      schedule.hasQuietHours = true;
+      schedule.quietStart = {hour(random), minute(random)};
+      schedule.quietEnd = {hour(random), minute(random)};
+      const Instant reference = Instant::fromUnixSeconds(static_cast<double>(base) + within(random));
+      SCOPED_TRACE(iso8601Text(reference).value_or("?") + " " + encodeCompact(toJson(schedule)));
+      const auto next = nextRun(schedule, reference, reference, calendar);
+      ASSERT_TRUE(next && *next > reference);
+      if (isQuiet(schedule, reference, calendar)) {
+        const auto end = quietEnd(schedule, reference, calendar);
+        ASSERT_TRUE(end && *end > reference);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "support/scoped_environment.h"
 
@@ -161,6 +162,26 @@ TEST(BytesToThin, AsksForTheShortfallOnlyWhenTheRuleIsOnAndUnmet) {
     EXPECT_EQ(bytesToThin(c.freeBytes, policy), c.bytes);
   }
   EXPECT_EQ(bytesToThin(0, SnapshotPolicy()), std::nullopt);
+}
+
+TEST(FreeSpaceGoalFits, UpToTheVolumesCapacityWhateverTheRulesSwitch) {
+  const struct {
+    std::int64_t minFreeGB;
+    std::int64_t capacity;
+    bool fits;
+  } cases[] = {
+      {500, 500'000'000'000, true},  {501, 500'999'999'999, false}, {100'000, 494'384'795'648, false},
+      {0, 0, true},                  {-5, 0, true},                 {kMin, kMin, true},
+      {kMax, kMax, true},            {kMax, kMax - 1, false},       {1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.minFreeGB) + " GB on " + std::to_string(c.capacity) + " bytes");
+    SnapshotPolicy policy;
+    policy.minFreeGB = c.minFreeGB;
+    EXPECT_EQ(freeSpaceGoalFits(policy, c.capacity), c.fits);
+    policy.keepsFreeSpace = !policy.keepsFreeSpace;
+    EXPECT_EQ(freeSpaceGoalFits(policy, c.capacity), c.fits);
+  }
 }
 
 TEST(SnapshotPolicyJson, WritesTheSevenMembersWithTheDefaults) {

@@ -28,7 +28,7 @@ TEST(SettingsCheck, NamesEverySuspiciousValueWithItsAllowedRange) {
   settings.snapshots.maxAgeHours = -5;
   settings.snapshots.minFreeGB = -1;
   const std::vector<SettingsProblem> expected = {
-      {"schedule.intervalHours", "an interval below 1 hour starts a backup at every start of the agent", "1 or more"},
+      {"schedule.intervalHours", "an interval below 1 hour starts a backup at every start of the agent", "1 to 8760"},
       {"schedule.times[1].hour", "-1 is an hour no clock shows: this time never comes", "0 to 23"},
       {"schedule.times[1].minute", "60 is a minute no clock shows: this time never comes", "0 to 59"},
       {"schedule.weekdays", "0 is no weekday: it never matches", "1 (Sunday) to 7 (Saturday)"},
@@ -41,6 +41,41 @@ TEST(SettingsCheck, NamesEverySuspiciousValueWithItsAllowedRange) {
       {"snapshots.minFreeGB", "a negative amount of free space is never missing", "0 or more"},
   };
   EXPECT_EQ(checkSettings(settings), expected);
+}
+
+// The longest interval is a year; a free-space goal may reach the startup
+// disk's capacity (in bytes, whole gigabytes allowed), and is not checked
+// when the capacity is unknown.
+TEST(SettingsCheck, IntervalsBeyondAYearAndFreeSpaceBeyondTheDiskAreRefused) {
+  const std::string interval = "an interval above a year leaves the Mac without a scheduled backup for longer than that";
+  const auto beyondDisk = [](std::int64_t gigabytes) {
+    return std::to_string(gigabytes) +
+           " GB is more than the startup disk holds: asking for that much free space would delete every local "
+           "snapshot, so the agent asks for none";
+  };
+  const struct {
+    std::int64_t intervalHours;
+    std::int64_t minFreeGB;
+    std::optional<std::int64_t> capacity;
+    std::vector<SettingsProblem> expected;
+  } cases[] = {
+      {8760, 500, 500'000'000'000, {}},
+      {8761, 50, 500'000'000'000, {{"schedule.intervalHours", interval, "1 to 8760"}}},
+      {INT64_MAX, 50, std::nullopt, {{"schedule.intervalHours", interval, "1 to 8760"}}},
+      {4, 501, 500'999'999'999, {{"snapshots.minFreeGB", beyondDisk(501), "0 to 500"}}},
+      {4, 100000, 494'384'795'648, {{"snapshots.minFreeGB", beyondDisk(100000), "0 to 494"}}},
+      {4, INT64_MAX, 494'384'795'648, {{"snapshots.minFreeGB", beyondDisk(INT64_MAX), "0 to 494"}}},
+      {4, 100000, std::nullopt, {}},
+      {4, 1, 0, {{"snapshots.minFreeGB", beyondDisk(1), "0 to 0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.intervalHours) + " hours, " + std::to_string(c.minFreeGB) + " GB");
+    QuillonSettings settings;
+    settings.schedule.intervalHours = c.intervalHours;
+    settings.snapshots.minFreeGB = c.minFreeGB;
+    EXPECT_EQ(checkSettings(settings, c.capacity), c.expected);
+    EXPECT_EQ(readSettings(toJson(settings).dump(), c.capacity).problems, c.expected);
+  }
 }
 
 TEST(SettingsCheck, TheEdgesOfEachRangeAreFine) {

@@ -76,6 +76,46 @@ TEST(ApplyChanges, RefusesNewProblemsAndProblemsUnderAChangedKeyButKeepsOldOnesE
             "schedule.times: a calendar schedule without times never backs up (allowed: at least one time)");
 }
 
+// Against the startup disk's capacity, when known: a free-space goal above
+// it is refused as it is set, one up to it goes through; an interval is
+// refused beyond a year.
+TEST(ApplyChanges, RefusesFreeSpaceBeyondTheDiskAndIntervalsBeyondAYear) {
+  const std::int64_t disk = 494'384'795'648;
+  const struct {
+    const char* change;
+    std::optional<std::int64_t> capacity;
+    const char* refusal;
+  } cases[] = {
+      {"snapshots.minFreeGB=100000", disk,
+       "snapshots.minFreeGB=100000: 100000 GB is more than the startup disk holds: asking for that much free space "
+       "would delete every local snapshot, so the agent asks for none (allowed: 0 to 494)"},
+      {"snapshots.minFreeGB=495", disk,
+       "snapshots.minFreeGB=495: 495 GB is more than the startup disk holds: asking for that much free space would "
+       "delete every local snapshot, so the agent asks for none (allowed: 0 to 494)"},
+      {"snapshots.minFreeGB=494", disk, nullptr},
+      {"snapshots.minFreeGB=100000", std::nullopt, nullptr},
+      {"schedule.intervalHours=8761", disk,
+       "schedule.intervalHours=8761: an interval above a year leaves the Mac without a scheduled backup for longer "
+       "than that (allowed: 1 to 8760)"},
+      {"schedule.intervalHours=9223372036854775807", std::nullopt,
+       "schedule.intervalHours=9223372036854775807: an interval above a year leaves the Mac without a scheduled "
+       "backup for longer than that (allowed: 1 to 8760)"},
+      {"schedule.intervalHours=8760", disk, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const auto change = settingChange(c.change);
+    ASSERT_TRUE(change);
+    const auto applied = applyChanges(QuillonSettings(), {*change}, c.capacity);
+    if (c.refusal) {
+      ASSERT_FALSE(applied);
+      EXPECT_EQ(applied.error().description, c.refusal);
+    } else {
+      EXPECT_TRUE(applied);
+    }
+  }
+}
+
 TEST(ApplyChanges, ReportsEveryRefusalAndAppliesNone) {
   const auto refused = apply(QuillonSettings(), {"schedule.isEnabled=true", "nothing=1", "snapshots.maxCount=x",
                                                  "schedule.weekdays=9", "nothing=2"});

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "support/made_up_zone.h"
 #include "support/scoped_environment.h"
+#include "support/temporary_folder.h"
+#include "util/civil_date.h"
 #include "util/iso8601.h"
 
 namespace quillon {
@@ -27,7 +35,7 @@ struct Source {
 };
 constexpr Source kSources[] = {{"the system's zone", true}, {"a named zone", false}};
 
-class CalendarSources : public testing::TestWithParam<Source> {
+class CalendarSources : public ::testing::TestWithParam<Source> {
  protected:
   Calendar calendar(const char* zone) {
     if (!GetParam().system) return Calendar::forZone(zone).value();
@@ -39,7 +47,7 @@ class CalendarSources : public testing::TestWithParam<Source> {
   std::optional<SystemTimeZone> zone_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Both, CalendarSources, testing::ValuesIn(kSources),
+INSTANTIATE_TEST_SUITE_P(Both, CalendarSources, ::testing::ValuesIn(kSources),
                          [](const auto& source) { return source.param.system ? "System" : "Named"; });
 
 // A wall time inside a gap gives the first instant after it; a repeated one
@@ -134,6 +142,129 @@ TEST(CalendarSourcesAgree, HourByHourThroughChangingYears) {
       if (!same) {
         ++differences;
         ADD_FAILURE() << "at " << text(instant);
+      }
+    }
+  }
+}
+
+// A zone whose clocks go forward and back again within hours, as zic builds
+// it from a source text, read through the C library (TZ set to the file) and
+// the same history handed over as offsets. A calendar that looked at the
+// offsets a day either side alone saw no change at all here.
+TEST(CalendarHistories, AZoneThatChangesTwiceInOneNight) {
+  // UTC until 02:00, an hour ahead until 05:00 on that clock (04:00 UTC),
+  // then UTC again: 02:00-03:00 is skipped and 04:00-05:00 comes twice.
+  const char* const source =
+      "Zone Test/Twice 0:00 - ZERO 2030 Mar 1 2:00\n"
+      "                1:00 - ONE 2030 Mar 1 5:00\n"
+      "                0:00 - ZERO\n";
+  const auto change = static_cast<std::int64_t>(at("2030-03-01T02:00:00Z").unixSeconds());
+  const Calendar madeUp = testing::MadeUpZone::calendar(0, {{change, 3600}, {change + 7200, 0}});
+
+  const testing::TemporaryFolder folder;
+  folder.write("twice.zi", source);
+  std::optional<Calendar> built;
+  std::optional<SystemTimeZone> zone;
+  for (const char* zic : {"/usr/sbin/zic", "/usr/bin/zic", "/sbin/zic"}) {
+    if (!std::filesystem::exists(zic)) continue;
+    const std::string command = std::string(zic) + " -d '" + folder.path().string() + "' '" +
+                                (folder.path() / "twice.zi").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    zone.emplace("TZ", (folder.path() / "Test/Twice").c_str());
+    built = Calendar::current();
+    break;
+  }
+
+  const struct {
+    int hour;
+    int minute;
+    const char* expected;
+    bool exists;
+  } cases[] = {
+      {1, 59, "2030-03-01T01:59:00Z", true},  {2, 0, "2030-03-01T02:00:00Z", false},  // skipped: the gap's end
+      {2, 30, "2030-03-01T02:00:00Z", false}, {3, 0, "2030-03-01T02:00:00Z", true},
+      {3, 30, "2030-03-01T02:30:00Z", true},  {4, 30, "2030-03-01T03:30:00Z", true},  // twice: the first
+      {5, 0, "2030-03-01T05:00:00Z", true},   {23, 0, "2030-03-01T23:00:00Z", true},
+  };
+  std::vector<const Calendar*> calendars{&madeUp};
+  if (built) calendars.push_back(&*built);
+  for (const Calendar* calendar : calendars) {
+    SCOPED_TRACE(calendar == &madeUp ? "offsets" : "zic and the C library");
+    const Instant noon = at("2030-03-01T12:00:00Z");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute));
+      EXPECT_EQ(text(calendar->settingTime(noon, c.hour, c.minute)), c.expected);
+      EXPECT_EQ(text(calendar->strictGregorian({2030, 3, 1, c.hour, c.minute, 0})), c.exists ? c.expected : "nothing");
+    }
+    EXPECT_EQ(text(calendar->startOfDay(noon)), "2030-03-01T00:00:00Z");
+    EXPECT_EQ(text(calendar->addingDays(at("2030-02-28T02:30:00Z"), 1)), "2030-03-01T02:00:00Z");
+    EXPECT_EQ(text(calendar->addingDays(at("2030-03-02T04:30:00Z"), -1)), "2030-03-01T03:30:00Z");
+    EXPECT_EQ(calendar->hour(at("2030-03-01T03:30:00Z")), 4);
+    EXPECT_EQ(calendar->hour(at("2030-03-01T04:30:00Z")), 4);
+  }
+  if (!built) GTEST_SKIP() << "no zic here: only the offsets were checked";
+}
+
+// Histories of the test's own making within the bound the calendar states
+// (offsets under a day either way, each held an hour or more), against a
+// walk over every minute: a wall time resolves to the first minute that shows
+// it, else, inside a gap, to the first minute whose clock is past it.
+TEST(CalendarHistories, ResolveEveryWallTimeAsAMinuteByMinuteWalkDoes) {
+  std::mt19937_64 random(20261217);
+  const auto base = static_cast<std::int64_t>(at("2030-06-01T00:00:00Z").unixSeconds());
+  for (int history = 0; history < 24; ++history) {
+    SCOPED_TRACE("history " + std::to_string(history));
+    // Even histories change wildly (up to a day either way, held an hour to
+    // two days), odd ones as daylight saving does (an hour or so, held one
+    // to six hours, which real zones never come near).
+    const bool wild = history % 2 == 0;
+    std::uniform_int_distribution<std::int64_t> offsetMinutes(wild ? -1439 : -90, wild ? 1439 : 90);
+    std::uniform_int_distribution<std::int64_t> holdMinutes(60, wild ? 2880 : 360);
+    const std::int64_t initial = offsetMinutes(random) * 60;
+    testing::MadeUpZone::Changes changes;
+    for (std::int64_t change = base - 6 * kSecondsPerDay; change < base + 6 * kSecondsPerDay;) {
+      change += holdMinutes(random) * 60;
+      changes.push_back({change, offsetMinutes(random) * 60});
+    }
+    const testing::MadeUpZone zone(initial, changes);
+    const Calendar calendar = testing::MadeUpZone::calendar(initial, changes);
+
+    // The model: each minute's wall clock, the first minute showing each wall
+    // time, the highest wall time shown so far, and a minute of each day.
+    std::vector<std::int64_t> minutes;
+    std::vector<std::int64_t> highest;
+    std::map<std::int64_t, std::int64_t> firstShowing;
+    std::map<std::int64_t, std::int64_t> dayShownAt;
+    for (std::int64_t t = base - 8 * kSecondsPerDay; t <= base + 8 * kSecondsPerDay; t += 60) {
+      const std::int64_t wall = t + *zone.offset(t);
+      minutes.push_back(t);
+      highest.push_back(highest.empty() ? wall : std::max(highest.back(), wall));
+      firstShowing.try_emplace(wall, t);
+      dayShownAt.try_emplace(splitDays(wall).day, t);
+    }
+    const auto resolved = [&](std::int64_t wall) -> std::optional<Instant> {
+      if (const auto shown = firstShowing.find(wall); shown != firstShowing.end()) {
+        return Instant::fromUnixSeconds(static_cast<double>(shown->second));
+      }
+      const auto past = std::lower_bound(highest.begin(), highest.end(), wall);
+      return Instant::fromUnixSeconds(static_cast<double>(minutes[static_cast<std::size_t>(past - highest.begin())]));
+    };
+
+    for (std::int64_t wall = base - 4 * kSecondsPerDay; wall < base + 4 * kSecondsPerDay; wall += 7 * 60) {
+      const DayAndSecond split = splitDays(wall);
+      const CivilDate date = civilFromDays(split.day);
+      const int hour = static_cast<int>(split.second / 3600);
+      const int minute = static_cast<int>(split.second / 60 % 60);
+      SCOPED_TRACE("wall time " + text(Instant::fromUnixSeconds(static_cast<double>(wall))));
+      const auto shown = firstShowing.find(wall);
+      const auto strict = calendar.strictGregorian(
+          {static_cast<int>(date.year), static_cast<int>(date.month), static_cast<int>(date.day), hour, minute, 0});
+      ASSERT_EQ(text(strict), shown == firstShowing.end() ? "nothing" : text(resolved(wall)));
+      if (const auto day = dayShownAt.find(split.day); day != dayShownAt.end()) {
+        const Instant onDay = Instant::fromUnixSeconds(static_cast<double>(day->second));
+        ASSERT_EQ(text(calendar.settingTime(onDay, hour, minute)), text(resolved(wall)));
+        const std::int64_t dayLater = day->second + *zone.offset(day->second) + kSecondsPerDay;
+        ASSERT_EQ(text(calendar.addingDays(onDay, 1)), text(resolved(dayLater)));
       }
     }
   }
