@@ -119,7 +119,7 @@ Expected<std::filesystem::path> destinationOf(const std::filesystem::path& targe
 std::optional<mode_t> permissionsOf(const std::filesystem::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return status.st_mode & 07777;
+  return static_cast<mode_t>(status.st_mode & 07777);
 }
 
 }  // namespace

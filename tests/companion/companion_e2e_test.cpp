@@ -482,7 +482,7 @@ TEST_F(Companion, SetWritesThroughALinkedSettingsFileAndKeepsItsPermissions) {
   EXPECT_EQ(*QuillonSettings::fromJson(Json::parse(read(kept))), storeOf().loadSettings());
   struct stat status {};
   ASSERT_EQ(::stat(kept.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(static_cast<mode_t>(status.st_mode & 07777), mode_t{0600});
   // Nothing was left beside the link or beside the file.
   const auto names = [](const std::filesystem::path& path) {
     std::set<std::string> found;

@@ -147,7 +147,7 @@ TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
     ASSERT_TRUE(writeFileAtomically(target, "new"));
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, c.after);
+    EXPECT_EQ(static_cast<mode_t>(status.st_mode & 07777), c.after);
     EXPECT_EQ(*readFile(target), "new");
   }
   ::umask(previous);

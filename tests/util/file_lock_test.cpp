@@ -158,7 +158,7 @@ TEST(FileLock, CreatesAPrivateFileThatStaysAfterwards) {
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(static_cast<mode_t>(status.st_mode & 07777), mode_t{0600});
   EXPECT_EQ(status.st_size, 0);
 }
 
