@@ -497,7 +497,8 @@ TEST_F(Companion, SetWritesThroughALinkedSettingsFileAndKeepsItsPermissions) {
 // it: the launch service's agent ends at once and does nothing, `quillon
 // run` waits and then gives up, and neither calls the tool or touches the
 // store; an edit of the settings does not wait for ticks. Once the tick has
-// ended, a `quillon run` that was waiting goes ahead.
+// ended, a `quillon run` that was waiting goes ahead from the state that
+// tick saved, and so wipes none of it.
 TEST_F(Companion, ATickFindsAnotherRunningAndDoesNothing) {
   settings(true, true, 0);
   writeStore("state.json", kState);
@@ -526,15 +527,22 @@ TEST_F(Companion, ATickFindsAnotherRunningAndDoesNothing) {
   EXPECT_EQ(dry.out, "No snapshots to clean up\nWould start a backup\n");
   EXPECT_EQ(dry.status, 0);
 
+  // A run that waits loads the state only when its turn has come: what the
+  // tick before it saved last, here a start at 11:59, counts.
+  ASSERT_EQ(quillon({"set", "schedule.intervalHours=4"}).status, 0);
   environment["QUILLON_E2E_TICK_PATIENCE_MS"] = "600000";
   const pid_t waiting = testing::startProgram(QUILLON_E2E_COMPANION, {"run"}, folder.path(), environment,
                                               folder.path() / "run.out", folder.path() / "run.err");
+  writeStore("state.json", "{\"lastAttempt\" : \"2026-12-16T11:59:00Z\", \"lastCheck\" : \"2026-12-16T11:59:00Z\"}");
   held->reset();
   int status = 0;
   ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(folder.path() / "run.err");
-  EXPECT_EQ(read(folder.path() / "run.out"), "No snapshots to clean up\nStarted a backup\n");
-  EXPECT_EQ(parsed(read(store / "state.json"))["lastAttempt"], kNow);
+  EXPECT_EQ(read(folder.path() / "run.out"), "No snapshots to clean up\nNext backup 12/16/26, 10:59\u202FAM\n");
+  const Json state = parsed(read(store / "state.json"));
+  EXPECT_EQ(state["lastAttempt"], "2026-12-16T11:59:00Z");
+  EXPECT_EQ(state["lastCheck"], kNow);
+  EXPECT_EQ(state["lastCleanup"], kNow);
 }
 
 // The real agent holds its turn across its tool calls: the tool, run by the
