@@ -96,8 +96,8 @@ std::optional<std::string> Agent::tickInTurn(const Store& store, bool dryRun, st
 }
 
 std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& outside) {
-  return tickInTurn(store, dryRun, std::chrono::milliseconds(0), [now] { return now; }, outside)
-      .value_or(std::string(anotherTickLine));
+  const auto atNow = [now] { return now; };
+  return tickInTurn(store, dryRun, std::chrono::milliseconds(0), atNow, outside).value_or(std::string(anotherTickLine));
 }
 
 }  // namespace quillon

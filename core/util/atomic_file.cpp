@@ -89,7 +89,9 @@ void syncDirectory(const std::filesystem::path& directory) {
 // the owner of the folder points it. Through a link, only a regular file is
 // replaced, or a missing one created.
 Expected<std::filesystem::path> destinationOf(const std::filesystem::path& target) {
-  const auto refused = [&target](const std::string& why) { return failure("Couldn't write " + target.string() + ": " + why); };
+  const auto refused = [&target](const std::string& why) {
+    return failure("Couldn't write " + target.string() + ": " + why);
+  };
   std::filesystem::path path = target;
   bool followed = false;
   // As many links in a row as the kernel itself follows.
@@ -100,7 +102,9 @@ Expected<std::filesystem::path> destinationOf(const std::filesystem::path& targe
       return refused(systemErrorText(errno));
     }
     if (!S_ISLNK(status.st_mode)) {
-      if (followed && !S_ISREG(status.st_mode)) return refused("the link leads to " + path.string() + ", not a regular file");
+      if (followed && !S_ISREG(status.st_mode)) {
+        return refused("the link leads to " + path.string() + ", not a regular file");
+      }
       return path;
     }
     if (status.st_uid != ::geteuid()) return refused("the link belongs to another user");
@@ -136,8 +140,8 @@ Expected<void> writeFileAtomically(const std::filesystem::path& requested, std::
     created = temporaryName(target);
     // Private until its permissions are set, so that the content of a
     // private file is never readable by others, not even for a moment.
-    fd = FileDescriptor(::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               permissions ? 0600 : 0666));
+    fd = FileDescriptor(
+        ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions ? 0600 : 0666));
     if (!fd.isOpen() && errno != EEXIST && errno != EINTR) break;
   }
   if (!fd.isOpen()) return failure("Couldn't write " + what + ": " + systemErrorText(errno));

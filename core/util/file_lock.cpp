@@ -14,7 +14,9 @@ namespace quillon {
 
 Expected<std::optional<FileLock>> FileLock::acquire(const std::filesystem::path& path,
                                                     std::chrono::milliseconds patience) {
-  const auto failed = [&path](int error) { return failure("Couldn't lock " + path.string() + ": " + systemErrorText(error)); };
+  const auto failed = [&path](int error) {
+    return failure("Couldn't lock " + path.string() + ": " + systemErrorText(error));
+  };
   // Not blocking: a FIFO in the lock file's place must not hold the opener.
   // Read access is enough for flock, so a lock file that is not writable
   // still serves.

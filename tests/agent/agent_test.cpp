@@ -306,7 +306,6 @@ TEST_F(Tick, QuietHoursAreSavedWithTheirEnd) {
   EXPECT_NE(file("state.json").find("\"until\" : \"2026-12-16T21:30:00Z\""), std::string::npos);
 }
 
-
 // The launch service's tick and `quillon run` at once: a tick that begins
 // while another is at its tool calls must do nothing. Acting would start a
 // second backup and delete the same snapshots again, and of the two states
@@ -372,7 +371,6 @@ TEST_F(Tick, ATickThatGivesUpWaitingDoesNothing) {
   EXPECT_EQ(outside.statusReads, 0);
   EXPECT_FALSE(std::filesystem::exists(store.directory() / "state.json"));
 }
-
 
 // Settings at the edges of what the file can hold: each tick ends with its
 // report in good time, saves its check, and the next tick works as well.

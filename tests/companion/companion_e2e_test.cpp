@@ -434,14 +434,14 @@ TEST_F(Companion, ChangesSavedAtTheSameTimeAreAllKept) {
     const char* key;
     const char* values[2];
   } keys[] = {
-      {"schedule.isEnabled", {"true", "false"}},     {"schedule.mode", {"calendar", "interval"}},
-      {"schedule.intervalHours", {"6", "12"}},       {"schedule.times", {"07:15", "08:45,19:00"}},
-      {"schedule.weekdays", {"2,6", "1,7"}},         {"schedule.requiresPower", {"false", "true"}},
-      {"schedule.waitsForIdle", {"true", "false"}},  {"schedule.idleMinutes", {"25", "15"}},
-      {"schedule.hasQuietHours", {"true", "false"}}, {"schedule.quietStart", {"22:00", "21:00"}},
-      {"schedule.quietEnd", {"06:30", "07:00"}},     {"snapshots.isEnabled", {"true", "false"}},
-      {"snapshots.limitsCount", {"false", "true"}},  {"snapshots.maxCount", {"7", "3"}},
-      {"snapshots.limitsAge", {"true", "false"}},    {"snapshots.maxAgeHours", {"48", "24"}},
+      {"schedule.isEnabled", {"true", "false"}},       {"schedule.mode", {"calendar", "interval"}},
+      {"schedule.intervalHours", {"6", "12"}},         {"schedule.times", {"07:15", "08:45,19:00"}},
+      {"schedule.weekdays", {"2,6", "1,7"}},           {"schedule.requiresPower", {"false", "true"}},
+      {"schedule.waitsForIdle", {"true", "false"}},    {"schedule.idleMinutes", {"25", "15"}},
+      {"schedule.hasQuietHours", {"true", "false"}},   {"schedule.quietStart", {"22:00", "21:00"}},
+      {"schedule.quietEnd", {"06:30", "07:00"}},       {"snapshots.isEnabled", {"true", "false"}},
+      {"snapshots.limitsCount", {"false", "true"}},    {"snapshots.maxCount", {"7", "3"}},
+      {"snapshots.limitsAge", {"true", "false"}},      {"snapshots.maxAgeHours", {"48", "24"}},
       {"snapshots.keepsFreeSpace", {"true", "false"}}, {"snapshots.minFreeGB", {"1", "2"}},
   };
   for (int round = 0; round < 4; ++round) {

@@ -96,13 +96,15 @@ TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
   const struct {
     const char* what;
     std::vector<std::pair<const char*, const char*>> links;  // link, what it holds, in the order made
-    const char* file;                                          // where the content lands
+    const char* file;                                        // where the content lands
     bool exists;
   } cases[] = {
       {"a relative link", {{"store/state.json", "../kept/state.json"}}, "kept/state.json", true},
       {"an absolute link", {{"store/state.json", "<folder>/kept/state.json"}}, "kept/state.json", true},
       {"two links in a row",
-       {{"kept/middle.json", "state.json"}, {"store/state.json", "../kept/middle.json"}}, "kept/state.json", true},
+       {{"kept/middle.json", "state.json"}, {"store/state.json", "../kept/middle.json"}},
+       "kept/state.json",
+       true},
       {"a link to a file not yet there", {{"store/state.json", "../kept/state.json"}}, "kept/state.json", false},
   };
   for (const auto& c : cases) {
