@@ -5,6 +5,7 @@
 #include "agent/agent.h"
 #include "agent/launch_agent.h"
 #include "agent/outlook.h"
+#include "companion/clock.h"
 #include "companion/render.h"
 #include "schedule/run_times.h"
 #include "snapshots/snapshot_policy.h"
@@ -15,6 +16,10 @@
 namespace quillon::companion {
 
 namespace {
+
+// An edit holds its turn only for reading and writing a small file, so a
+// wait this long means a holder that hangs.
+constexpr std::chrono::seconds kEditPatience{10};
 
 std::filesystem::path settingsPath(const Store& store) { return store.directory() / Store::settingsFileName; }
 
@@ -216,6 +221,14 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
     companion.err << "There is no home folder to keep settings in; nothing was changed\n";
     return 1;
   }
+  // Read, change and save in one turn, or a change saved by someone else
+  // meanwhile would be overwritten. A folder that takes no lock file takes
+  // no settings either: the save below then fails and says so.
+  const auto turn = companion.store.lockEdits(kEditPatience);
+  if (turn && !*turn) {
+    companion.err << "Another change of the settings is still being saved; nothing was changed\n";
+    return 1;
+  }
   const auto path = settingsPath(companion.store);
   const auto reading = readSettingsFile(path);
   if (reading && !reading->settings) {
@@ -307,7 +320,12 @@ int snapshots(const Companion& companion, bool json) {
 }
 
 int run(const Companion& companion, bool dryRun) {
-  companion.out << Agent::tick(companion.now, companion.store, dryRun, companion.outside) << "\n";
+  const auto report = Agent::tickInTurn(companion.store, dryRun, tickPatience(), companion::now, companion.outside);
+  if (!report) {
+    companion.err << Agent::anotherTickLine << "; nothing was done, try again when it has finished\n";
+    return 1;
+  }
+  companion.out << *report << "\n";
   return 0;
 }
 

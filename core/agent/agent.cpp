@@ -64,17 +64,8 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   return "Started a backup";
 }
 
-}  // namespace
-
-std::optional<Instant> Agent::reference(const AgentState& state,
-                                        const std::optional<TimeMachinePreferences>& preferences, Instant now) {
-  const auto past = [now](std::optional<Instant> instant) {
-    return instant && *instant <= now ? instant : std::nullopt;
-  };
-  return later(past(preferences ? preferences->lastBackup : std::nullopt), past(state.lastAttempt));
-}
-
-std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& outside) {
+// The tick itself, once it is its turn.
+std::string tickInOwnTurn(Instant now, const Store& store, bool dryRun, Outside& outside) {
   const QuillonSettings settings = store.loadSettings();
   AgentState state = store.loadState();
   const AgentState loaded = state;
@@ -88,7 +79,7 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
     lines.push_back(std::move(*line));
   }
 
-  const BackupDecision decision = outlook(settings.schedule, loaded, status, now, calendar, outside).decision;
+  const BackupDecision decision = Agent::outlook(settings.schedule, loaded, status, now, calendar, outside).decision;
   lines.push_back(act(decision, now, store, dryRun, outside, state));
   if (!dryRun) {
     state.lastCheck = now;
@@ -98,6 +89,31 @@ std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& o
   std::string report = lines.front();
   for (std::size_t i = 1; i < lines.size(); ++i) report += "\n" + lines[i];
   return report;
+}
+
+}  // namespace
+
+std::optional<Instant> Agent::reference(const AgentState& state,
+                                        const std::optional<TimeMachinePreferences>& preferences, Instant now) {
+  const auto past = [now](std::optional<Instant> instant) {
+    return instant && *instant <= now ? instant : std::nullopt;
+  };
+  return later(past(preferences ? preferences->lastBackup : std::nullopt), past(state.lastAttempt));
+}
+
+std::optional<std::string> Agent::tickInTurn(const Store& store, bool dryRun, std::chrono::milliseconds patience,
+                                             const std::function<Instant()>& clock, Outside& outside) {
+  if (dryRun) return tickInOwnTurn(clock(), store, dryRun, outside);
+  // A folder that cannot hold the lock file cannot hold the state either:
+  // such a tick acts without a turn, as it acts without saving.
+  const auto turn = store.lockTicks(patience);
+  if (turn && !*turn) return std::nullopt;
+  return tickInOwnTurn(clock(), store, dryRun, outside);
+}
+
+std::string Agent::tick(Instant now, const Store& store, bool dryRun, Outside& outside) {
+  const auto atNow = [now] { return now; };
+  return tickInTurn(store, dryRun, std::chrono::milliseconds(0), atNow, outside).value_or(std::string(anotherTickLine));
 }
 
 }  // namespace quillon

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "agent/outside.h"
 #include "store/store.h"
@@ -15,7 +18,25 @@ namespace quillon::Agent {
 // due and may start, log, save the state. Returns the report of one or two
 // lines (no final line feed). A dry run reads and decides the same way but
 // deletes, thins, starts, logs and saves nothing. Never fails.
+//
+// Ticks take turns, in every process (the launch service's agent, `quillon
+// run`, the companion application): the tick holds the store's tick lock
+// from loading the state to saving it. A tick that finds another one
+// running does nothing and reports `anotherTickLine` alone. A dry run
+// changes nothing, so it takes no turn and never waits. Where the store's
+// folder cannot hold a lock file (read-only, unbound) the tick runs without
+// one, as it runs without saving there.
 std::string tick(Instant now, const Store& store, bool dryRun, Outside& outside = Outside::system());
+
+// The report of a tick that found another one running.
+inline constexpr std::string_view anotherTickLine = "Another check is running";
+
+// A tick as above that waits up to `patience` for a tick in progress to end;
+// absent, with nothing done, when it still runs then. The tick's instant is
+// read from `clock` once the turn has come, so that it is never earlier than
+// that of the tick it waited for.
+std::optional<std::string> tickInTurn(const Store& store, bool dryRun, std::chrono::milliseconds patience,
+                                      const std::function<Instant()>& clock, Outside& outside = Outside::system());
 
 // The instant the schedule counts from: the later of Time Machine's last
 // backup and the agent's last attempt; absent when neither is known. Each

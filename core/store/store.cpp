@@ -101,4 +101,19 @@ void Store::clearActivity() const {
   std::filesystem::remove(*path, ignored);
 }
 
+Expected<std::optional<FileLock>> Store::lock(std::string_view name, std::chrono::milliseconds patience) const {
+  const auto path = file(name);
+  if (!path) return failure("There is no folder for the store's files");
+  createDirectory(directory_);
+  return FileLock::acquire(*path, patience);
+}
+
+Expected<std::optional<FileLock>> Store::lockTicks(std::chrono::milliseconds patience) const {
+  return lock(tickLockFileName, patience);
+}
+
+Expected<std::optional<FileLock>> Store::lockEdits(std::chrono::milliseconds patience) const {
+  return lock(editLockFileName, patience);
+}
+
 }  // namespace quillon

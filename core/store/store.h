@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "store/activity_entry.h"
 #include "store/agent_state.h"
 #include "store/quillon_settings.h"
+#include "util/file_lock.h"
 
 namespace quillon {
 
@@ -18,7 +20,8 @@ namespace quillon {
 // reports a failure: loads fall back to the defaults, failed writes are
 // dropped, and unreadable log lines are skipped. Several processes may use
 // one folder at once: records are replaced atomically and log lines appended
-// whole.
+// whole; what reads a record and writes it back takes one of the two locks
+// below for the whole of it.
 class Store {
  public:
   // Binds to `directory`; nothing happens on disk. An empty location binds
@@ -35,6 +38,9 @@ class Store {
   static constexpr std::string_view settingsFileName = "settings.json";
   static constexpr std::string_view stateFileName = "state.json";
   static constexpr std::string_view activityFileName = "activity.jsonl";
+  // The lock files (see FileLock): created when first needed, never deleted.
+  static constexpr std::string_view tickLockFileName = "tick.lock";
+  static constexpr std::string_view editLockFileName = "edit.lock";
 
   // The most that is read of a record file, and of one log line: far above
   // anything Quillon or the companion application writes (a few hundred
@@ -69,12 +75,26 @@ class Store {
   // Deletes the log; the folder and the other files stay.
   void clearActivity() const;
 
+  // The turn of a tick: held from loading the state to saving it, the tool's
+  // calls included, so that two ticks never act at once and each loads what
+  // the one before saved. Creates the folder when needed. Absent when
+  // another holder still has it after `patience`; an error when the folder
+  // cannot hold a lock file (read-only, unbound).
+  Expected<std::optional<FileLock>> lockTicks(std::chrono::milliseconds patience) const;
+
+  // The turn of an edit that reads a file of the store and writes it back
+  // (load, change, save the settings), so that no change overwrites another
+  // made meanwhile. Separate from a tick's turn, which is held across the
+  // tool's calls: an edit never waits for those. As lockTicks otherwise.
+  Expected<std::optional<FileLock>> lockEdits(std::chrono::milliseconds patience) const;
+
  private:
   // The named file of the folder; absent for an unbound store.
   std::optional<std::filesystem::path> file(std::string_view name) const;
   void save(const Expected<Json>& value, std::string_view to) const;
   template <typename Record>
   Record load(std::string_view from) const;
+  Expected<std::optional<FileLock>> lock(std::string_view name, std::chrono::milliseconds patience) const;
 
   std::filesystem::path directory_;
 };

@@ -1,12 +1,15 @@
 #include "util/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "util/file_descriptor.h"
 
@@ -79,19 +82,73 @@ void syncDirectory(const std::filesystem::path& directory) {
   if (fd.isOpen()) syncToStorage(fd.get());
 }
 
+// Where a write to `target` lands: `target` itself or, when it is a link,
+// the file that the link leads to, so that a file kept elsewhere and linked
+// into place stays linked. A link is followed only when it is the writer's
+// own: a process that runs for another user (root) must not write wherever
+// the owner of the folder points it. Through a link, only a regular file is
+// replaced, or a missing one created.
+Expected<std::filesystem::path> destinationOf(const std::filesystem::path& target) {
+  const auto refused = [&target](const std::string& why) {
+    return failure("Couldn't write " + target.string() + ": " + why);
+  };
+  std::filesystem::path path = target;
+  bool followed = false;
+  // As many links in a row as the kernel itself follows.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno == ENOENT) return path;
+      return refused(systemErrorText(errno));
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      if (followed && !S_ISREG(status.st_mode)) {
+        return refused("the link leads to " + path.string() + ", not a regular file");
+      }
+      return path;
+    }
+    if (status.st_uid != ::geteuid()) return refused("the link belongs to another user");
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+    if (error) return refused(error.message());
+    path = next.is_absolute() ? next : path.parent_path() / next;
+    followed = true;
+  }
+  return refused(systemErrorText(ELOOP));
+}
+
+// The permissions of the file that the write replaces, so that a file its
+// owner made private (0600) stays private; none for a new file, which gets
+// the process's defaults.
+std::optional<mode_t> permissionsOf(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<mode_t>(status.st_mode & 07777);
+}
+
 }  // namespace
 
-Expected<void> writeFileAtomically(const std::filesystem::path& target, std::string_view content) {
+Expected<void> writeFileAtomically(const std::filesystem::path& requested, std::string_view content) {
+  const auto destination = destinationOf(requested);
+  if (!destination) return std::unexpected(destination.error());
+  const std::filesystem::path& target = *destination;
   const std::string what = target.string();
+  const std::optional<mode_t> permissions = permissionsOf(target);
   FileDescriptor fd;
   std::filesystem::path created;
   for (int attempt = 0; attempt < 8 && !fd.isOpen(); ++attempt) {
     created = temporaryName(target);
-    fd = FileDescriptor(::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // Private until its permissions are set, so that the content of a
+    // private file is never readable by others, not even for a moment.
+    fd = FileDescriptor(
+        ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions ? 0600 : 0666));
     if (!fd.isOpen() && errno != EEXIST && errno != EINTR) break;
   }
   if (!fd.isOpen()) return failure("Couldn't write " + what + ": " + systemErrorText(errno));
   TemporaryFile temporary(created);
+  if (permissions && ::fchmod(fd.get(), *permissions) != 0) {
+    return failure("Couldn't write " + what + ": " + systemErrorText(errno));
+  }
 
   if (auto written = writeAll(fd.get(), content, what); !written) return written;
   if (!syncToStorage(fd.get())) return failure("Couldn't write " + what + ": " + systemErrorText(errno));

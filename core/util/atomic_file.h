@@ -12,8 +12,12 @@ namespace quillon {
 // the old file whole. The new content goes to a temporary file of a unique
 // name beside `target` (created exclusively, never through an existing link),
 // is flushed to disk, and is then renamed over `target`. The temporary file
-// is removed on every failure. The new file gets the process's default
-// permissions. After a write, temporary files of `target` older than ten
+// is removed on every failure. A file that is replaced keeps its
+// permissions; a new one gets the process's defaults. When `target` is a
+// link of the writer's own, the write goes through it: the file it leads to
+// is replaced in its own folder and the link stays (a link of another user,
+// or one that leads to something other than a regular file, fails the
+// write). After a write, temporary files of the target older than ten
 // minutes, which writers killed mid-write left behind, are removed.
 Expected<void> writeFileAtomically(const std::filesystem::path& target, std::string_view content);
 

@@ -307,6 +307,71 @@ TEST_F(Tick, QuietHoursAreSavedWithTheirEnd) {
   EXPECT_NE(file("state.json").find("\"until\" : \"2026-12-16T21:30:00Z\""), std::string::npos);
 }
 
+// The launch service's tick and `quillon run` at once: a tick that begins
+// while another is at its tool calls must do nothing. Acting would start a
+// second backup and delete the same snapshots again, and of the two states
+// the one saved last would wipe what the other recorded (here the second
+// tick's attempt, under the first tick's wait). A dry run changes nothing,
+// so it runs beside a tick as usual.
+TEST_F(Tick, ATickWhileAnotherRunsDoesNothingSoNoUpdateIsLost) {
+  settings(true, false);
+  const struct {
+    const char* name;
+    bool dryRun;
+    const char* report;
+  } cases[] = {
+      {"a tick", false, "Another check is running"},
+      {"a dry run", true, "Would start a backup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(store.directory() / "state.json");
+    // The first tick finds no backup disk, so it waits; the second one would
+    // find the disk and start a backup.
+    struct Overlapped : FakeOutside {
+      std::function<void()> meanwhile;
+      Expected<BackupStatus> status() override {
+        meanwhile();
+        return FakeOutside::status();
+      }
+    } first;
+    first.destinationList = std::vector<Destination>{};
+    FakeOutside second;
+    std::optional<std::string> secondReport;
+    first.meanwhile = [&] { secondReport = Agent::tick(now + 60, store, c.dryRun, second); };
+
+    EXPECT_EQ(Agent::tick(now, store, false, first), "Waiting for the backup disk to be connected");
+    ASSERT_TRUE(secondReport);
+    EXPECT_EQ(*secondReport, c.report);
+    EXPECT_EQ(second.commands, std::vector<std::string>{});
+    AgentState expected;
+    expected.waiting = WaitReason::destinationMissing();
+    expected.lastCheck = now;
+    EXPECT_EQ(store.loadState(), expected);
+    EXPECT_TRUE(messages().empty());
+  }
+  // Once the first tick has ended, the next one acts.
+  FakeOutside next;
+  EXPECT_EQ(Agent::tick(now + 120, store, false, next), "Started a backup");
+  EXPECT_EQ(next.commands, std::vector<std::string>{"startbackup"});
+}
+
+// A tick that waits for its turn reads its instant only when the turn has
+// come; one that gives up reads none and does nothing.
+TEST_F(Tick, ATickThatGivesUpWaitingDoesNothing) {
+  settings(true, false);
+  const auto held = store.lockTicks(std::chrono::milliseconds(0));
+  ASSERT_TRUE(held && *held);
+  int clockReads = 0;
+  const auto clock = [&] {
+    ++clockReads;
+    return now;
+  };
+  EXPECT_EQ(Agent::tickInTurn(store, false, std::chrono::milliseconds(20), clock, outside), std::nullopt);
+  EXPECT_EQ(clockReads, 0);
+  EXPECT_EQ(outside.statusReads, 0);
+  EXPECT_FALSE(std::filesystem::exists(store.directory() / "state.json"));
+}
 
 // A calendar schedule of `count` weekdays and times, most of which never
 // match.

@@ -141,35 +141,64 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
 
 // The same in a forked child that does nothing but save and log, so that
 // the kills land inside the write path far more often than in a whole tick.
+// However slow the machine, every kill lands inside the writing: the child
+// says when it has saved and logged once, and the kill follows after a
+// random part of two such rounds as this process measured them.
 TEST(CrashConsistency, AWriterKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines) {
   testing::TemporaryFolder folder;
   const Store store(folder.path() / "Quillon");
+  const auto writeRound = [&store](AgentState& state, Instant& next, int n) {
+    next = next + 1;
+    state.lastCheck = next;
+    store.save(state);
+    store.log(ActivityEntry::Kind::backup, "Entry " + std::to_string(n) + std::string(n % 7 * 40, 'x'));
+  };
+
+  AgentState measured;
+  Instant start = Instant::fromUnixSeconds(1797422400);
+  std::vector<Clock::duration> rounds;
+  for (int n = 0; n < 7; ++n) {
+    const auto begin = Clock::now();
+    writeRound(measured, start, n);
+    rounds.push_back(Clock::now() - begin);
+  }
+  std::sort(rounds.begin(), rounds.end());
+  const auto round = std::chrono::duration_cast<microseconds>(rounds[3]);
+
   constexpr int kKills = 400;
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long> delay(0, 15000);
+  std::uniform_int_distribution<long> delay(0, 2 * round.count());
   Observed seen;
   int killed = 0;
   for (int i = 0; i < kKills; ++i) {
+    int wrote[2];
+    ASSERT_EQ(::pipe(wrote), 0);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(wrote[0]);
       AgentState state = store.loadState();
-      Instant next = state.lastCheck.value_or(Instant::fromUnixSeconds(1797422400));
+      Instant next = state.lastCheck.value_or(start);
       for (int n = 0;; ++n) {
-        next = next + 1;
-        state.lastCheck = next;
-        store.save(state);
-        store.log(ActivityEntry::Kind::backup, "Entry " + std::to_string(n) + std::string(n % 7 * 40, 'x'));
+        writeRound(state, next, n);
+        if (n == 0 && ::write(wrote[1], "w", 1) != 1) ::_exit(1);
       }
     }
+    ::close(wrote[1]);
+    char byte = 0;
+    const bool roundDone = ::read(wrote[0], &byte, 1) == 1;
+    ::close(wrote[0]);
+    ASSERT_TRUE(roundDone) << "the writer ended before its first round";
     if (killAfter(pid, microseconds(delay(random)))) ++killed;
     checkStore(store.directory(), seen);
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_EQ(killed, kKills);
-  std::printf("[ figures  ] %d kills, %zu log lines, %d cut, %d temporary files left\n", kKills, seen.completeLines,
-              seen.cutLines, seen.leftovers);
-  EXPECT_GT(seen.completeLines, 0u);
+  std::printf("[ figures  ] %d kills (round ~%lld us), %zu log lines, %d cut, %d temporary files left\n", kKills,
+              static_cast<long long>(round.count()), seen.completeLines, seen.cutLines, seen.leftovers);
+  // A round before each kill: at least one line per kill, besides those
+  // measured here.
+  EXPECT_GE(seen.completeLines, static_cast<std::size_t>(kKills));
   ageTemporaries(store.directory());
   store.save(AgentState{.lastAttempt = std::nullopt, .lastCleanup = std::nullopt,
                         .lastCheck = *seen.lastCheck + 1, .waiting = std::nullopt});

@@ -3,7 +3,13 @@
 // through QUILLON_E2E_NOW.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <set>
+
+#include "store/settings_edit.h"
 #include "store/store.h"
 #include "support/agent_folder.h"
 #include "system/system_state.h"
@@ -463,6 +469,154 @@ TEST_F(Companion, SetStartsFromTheDefaultsWithoutAFileButNeverReplacesAnUnreadab
         << result.err;
     EXPECT_EQ(read(store / "settings.json"), broken);
   }
+}
+
+// Many `quillon set` at once, each of another key, round after round: every
+// one says it saved, and every change is in the file at the end of its
+// round. Each reads the file, changes its key and saves it whole, so without
+// a turn for each, a save would wipe the changes saved since it read.
+TEST_F(Companion, ChangesSavedAtTheSameTimeAreAllKept) {
+  settings(false, false);
+  // Two values for each key, neither of them the one in the file at first,
+  // and no mixture of the two sets holds a problem that set would refuse.
+  const struct {
+    const char* key;
+    const char* values[2];
+  } keys[] = {
+      {"schedule.isEnabled", {"true", "false"}},       {"schedule.mode", {"calendar", "interval"}},
+      {"schedule.intervalHours", {"6", "12"}},         {"schedule.times", {"07:15", "08:45,19:00"}},
+      {"schedule.weekdays", {"2,6", "1,7"}},           {"schedule.requiresPower", {"false", "true"}},
+      {"schedule.waitsForIdle", {"true", "false"}},    {"schedule.idleMinutes", {"25", "15"}},
+      {"schedule.hasQuietHours", {"true", "false"}},   {"schedule.quietStart", {"22:00", "21:00"}},
+      {"schedule.quietEnd", {"06:30", "07:00"}},       {"snapshots.isEnabled", {"true", "false"}},
+      {"snapshots.limitsCount", {"false", "true"}},    {"snapshots.maxCount", {"7", "3"}},
+      {"snapshots.limitsAge", {"true", "false"}},      {"snapshots.maxAgeHours", {"48", "24"}},
+      {"snapshots.keepsFreeSpace", {"true", "false"}}, {"snapshots.minFreeGB", {"1", "2"}},
+  };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pid_t> started;
+    for (const auto& k : keys) {
+      const std::string change = std::string(k.key) + "=" + k.values[round % 2];
+      const auto out = folder.path() / (std::string(k.key) + ".out");
+      started.push_back(testing::startProgram(QUILLON_E2E_COMPANION, {"set", change}, folder.path(), environment, out,
+                                              folder.path() / (std::string(k.key) + ".err")));
+    }
+    for (std::size_t i = 0; i < started.size(); ++i) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(started[i], &status, 0), started[i]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << keys[i].key << ": " << read(folder.path() / (std::string(keys[i].key) + ".err"));
+    }
+    const QuillonSettings saved = storeOf().loadSettings();
+    for (const auto& k : keys) EXPECT_EQ(settingText(saved, k.key), k.values[round % 2]) << k.key;
+  }
+}
+
+// A settings file kept elsewhere and linked into the store folder stays
+// linked, and one that its owner made private stays private.
+TEST_F(Companion, SetWritesThroughALinkedSettingsFileAndKeepsItsPermissions) {
+  folder.write("dotfiles/quillon.json", testing::settingsJson(false, false));
+  const auto kept = folder.path() / "dotfiles/quillon.json";
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  std::filesystem::create_directories(store);
+  std::filesystem::create_symlink("../../../../dotfiles/quillon.json", store / "settings.json");
+
+  const auto result = quillon({"set", "snapshots.maxCount=9"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "snapshots.maxCount=9\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(store / "settings.json"));
+  EXPECT_EQ(std::filesystem::read_symlink(store / "settings.json"), "../../../../dotfiles/quillon.json");
+  EXPECT_EQ(storeOf().loadSettings().snapshots.maxCount, 9);
+  EXPECT_EQ(*QuillonSettings::fromJson(Json::parse(read(kept))), storeOf().loadSettings());
+  struct stat status {};
+  ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+  EXPECT_EQ(static_cast<mode_t>(status.st_mode & 07777), mode_t{0600});
+  // Nothing was left beside the link or beside the file.
+  const auto names = [](const std::filesystem::path& path) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) found.insert(entry.path().filename());
+    return found;
+  };
+  EXPECT_EQ(names(store), (std::set<std::string>{"edit.lock", "settings.json"}));
+  EXPECT_EQ(names(kept.parent_path()), std::set<std::string>{"quillon.json"});
+}
+
+// A tick in progress, here the test holding the tick's lock as a tick holds
+// it: the launch service's agent ends at once and does nothing, `quillon
+// run` waits and then gives up, and neither calls the tool or touches the
+// store; an edit of the settings does not wait for ticks. Once the tick has
+// ended, a `quillon run` that was waiting goes ahead from the state that
+// tick saved, and so wipes none of it.
+TEST_F(Companion, ATickFindsAnotherRunningAndDoesNothing) {
+  settings(true, true, 0);
+  writeStore("state.json", kState);
+  const Store quillonStore = storeOf();
+  auto held = quillonStore.lockTicks(std::chrono::milliseconds(0));
+  ASSERT_TRUE(held && *held) << (held ? "held elsewhere" : held.error().description);
+
+  const auto agent = run();
+  EXPECT_EQ(agent.out, "Another check is running\n");
+  EXPECT_EQ(agent.err, "");
+  EXPECT_EQ(agent.status, 0);
+
+  environment["QUILLON_E2E_TICK_PATIENCE_MS"] = "200";
+  const auto gaveUp = quillon({"run"});
+  EXPECT_EQ(gaveUp.out, "");
+  EXPECT_EQ(gaveUp.err, "Another check is running; nothing was done, try again when it has finished\n");
+  EXPECT_EQ(gaveUp.status, 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{});
+  EXPECT_EQ(read(store / "state.json"), kState);
+  EXPECT_FALSE(std::filesystem::exists(store / "activity.jsonl"));
+
+  const auto edit = quillon({"set", "snapshots.maxCount=3"});
+  EXPECT_EQ(edit.status, 0) << edit.err;
+  // A dry run changes nothing, so it takes no turn.
+  const auto dry = quillon({"run", "--dry-run"});
+  EXPECT_EQ(dry.out, "No snapshots to clean up\nWould start a backup\n");
+  EXPECT_EQ(dry.status, 0);
+
+  // A run that waits loads the state only when its turn has come: what the
+  // tick before it saved last, here a start at 11:59, counts.
+  ASSERT_EQ(quillon({"set", "schedule.intervalHours=4"}).status, 0);
+  environment["QUILLON_E2E_TICK_PATIENCE_MS"] = "600000";
+  const pid_t waiting = testing::startProgram(QUILLON_E2E_COMPANION, {"run"}, folder.path(), environment,
+                                              folder.path() / "run.out", folder.path() / "run.err");
+  writeStore("state.json", "{\"lastAttempt\" : \"2026-12-16T11:59:00Z\", \"lastCheck\" : \"2026-12-16T11:59:00Z\"}");
+  held->reset();
+  int status = 0;
+  ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(folder.path() / "run.err");
+  EXPECT_EQ(read(folder.path() / "run.out"), "No snapshots to clean up\nNext backup 12/16/26, 10:59\u202FAM\n");
+  const Json state = parsed(read(store / "state.json"));
+  EXPECT_EQ(state["lastAttempt"], "2026-12-16T11:59:00Z");
+  EXPECT_EQ(state["lastCheck"], kNow);
+  EXPECT_EQ(state["lastCleanup"], kNow);
+}
+
+// The real agent holds its turn across its tool calls: the tool, run by the
+// tick, finds the tick's lock taken (util-linux's flock, a lock of the same
+// kind on the same file) each time it deletes or starts something. One tick
+// then starts one backup and deletes each condemned snapshot once.
+TEST_F(Companion, TheAgentHoldsItsTurnAcrossItsToolCalls) {
+  environment.erase("QUILLON_E2E_NOW");
+  settings(true, true, 0);
+  const std::string probe = "if flock -n \"" + (store / "tick.lock").string() +
+                            "\" true; then echo \"$1 free\"; else echo \"$1 held\"; fi >> \"$here/probe\"\n";
+  folder.write("fake/deletelocalsnapshots.sh", probe);
+  folder.write("fake/startbackup.sh", probe);
+  const auto tick = run();
+  EXPECT_EQ(tick.out, "Deleted 1 local snapshot\nStarted a backup\n");
+  EXPECT_EQ(lines(folder.path() / "fake/probe"),
+            (std::vector<std::string>{"deletelocalsnapshots held", "startbackup held"}));
+  // The lock goes with the tick.
+  EXPECT_TRUE(storeOf().lockTicks(std::chrono::milliseconds(0)).value().has_value());
+
+  // And `quillon run` holds it the same way.
+  std::filesystem::remove(folder.path() / "fake/probe");
+  EXPECT_EQ(quillon({"run"}).out, "Deleted 1 local snapshot\nStarted a backup\n");
+  EXPECT_EQ(lines(folder.path() / "fake/probe"),
+            (std::vector<std::string>{"deletelocalsnapshots held", "startbackup held"}));
 }
 
 TEST_F(Companion, UsageErrorsExitWithStatusTwoAndTheUsage) {

@@ -1,8 +1,11 @@
 // The clock of the end-to-end build of `quillon`: the instant in
 // QUILLON_E2E_NOW (the store's date form) when it is set, so that tests can
-// stand at a daylight-saving change; the system clock otherwise.
+// stand at a daylight-saving change; the system clock otherwise. How long
+// `quillon run` waits for another tick: QUILLON_E2E_TICK_PATIENCE_MS when
+// set, so that a test of a run that gives up need not wait the full time.
 
 #include <cstdlib>
+#include <string>
 
 #include "companion/clock.h"
 #include "util/iso8601.h"
@@ -13,6 +16,12 @@ Instant now() {
   const char* fixed = std::getenv("QUILLON_E2E_NOW");
   if (fixed == nullptr) return Instant::now();
   return parseIso8601(fixed).value_or(Instant::now());
+}
+
+std::chrono::milliseconds tickPatience() {
+  const char* patience = std::getenv("QUILLON_E2E_TICK_PATIENCE_MS");
+  if (patience == nullptr) return std::chrono::seconds(10);
+  return std::chrono::milliseconds(std::stol(patience));
 }
 
 }  // namespace quillon::companion

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -254,8 +255,30 @@ TEST(UnboundStore, NeverTouchesTheWorkingDirectory) {
   EXPECT_EQ(store.loadState(), AgentState());
   EXPECT_TRUE(store.activity(1).empty());
   store.clearActivity();
+  EXPECT_FALSE(store.lockTicks(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(store.lockEdits(std::chrono::milliseconds(0)));
   fs::current_path(previous);
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// A tick and an edit take separate turns, so an edit never waits for a
+// tick's tool calls; each turn excludes its own kind. Taking a turn creates
+// the folder and the lock file, which stays.
+TEST_F(StoreTest, TicksAndEditsTakeSeparateTurns) {
+  constexpr std::chrono::milliseconds kNoWait{0};
+  auto tick = store.lockTicks(kNoWait);
+  ASSERT_TRUE(tick && *tick);
+  auto edit = store.lockEdits(kNoWait);
+  ASSERT_TRUE(edit && *edit);
+  EXPECT_FALSE(store.lockTicks(kNoWait).value().has_value());
+  EXPECT_FALSE(store.lockEdits(kNoWait).value().has_value());
+  tick->reset();
+  EXPECT_TRUE(store.lockTicks(kNoWait).value().has_value());
+  EXPECT_FALSE(store.lockEdits(kNoWait).value().has_value());
+  edit->reset();
+  EXPECT_TRUE(store.lockEdits(kNoWait).value().has_value());
+  EXPECT_TRUE(fs::is_regular_file(file("tick.lock")));
+  EXPECT_TRUE(fs::is_regular_file(file("edit.lock")));
 }
 
 // The log is never trimmed, so reading it must not depend on its length. A

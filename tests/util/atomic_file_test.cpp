@@ -1,13 +1,17 @@
 #include "util/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "support/temporary_folder.h"
 #include "util/file_io.h"
@@ -85,15 +89,109 @@ TEST(AtomicFile, FailsWithoutAFolderAndNamesTheFile) {
   EXPECT_EQ(written.error().description, "Couldn't write " + target.string() + ": No such file or directory");
 }
 
-TEST(AtomicFile, ReplacesALinkInsteadOfWritingThroughIt) {
+// A file kept elsewhere and linked into place (a folder of dotfiles) stays
+// linked: the write replaces the file that the link leads to, in that file's
+// folder, and leaves nothing behind in either folder.
+TEST(AtomicFile, WritesThroughALinkAndKeepsTheLink) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // link, what it holds, in the order made
+    const char* file;                                        // where the content lands
+    bool exists;
+  } cases[] = {
+      {"a relative link", {{"store/state.json", "../kept/state.json"}}, "kept/state.json", true},
+      {"an absolute link", {{"store/state.json", "<folder>/kept/state.json"}}, "kept/state.json", true},
+      {"two links in a row",
+       {{"kept/middle.json", "state.json"}, {"store/state.json", "../kept/middle.json"}},
+       "kept/state.json",
+       true},
+      {"a link to a file not yet there", {{"store/state.json", "../kept/state.json"}}, "kept/state.json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::TemporaryFolder folder;
+    fs::create_directories(folder.path() / "store");
+    fs::create_directories(folder.path() / "kept");
+    if (c.exists) folder.write(c.file, "old");
+    for (const auto& [link, holds] : c.links) {
+      std::string text = holds;
+      if (text.starts_with("<folder>")) text = folder.path().string() + text.substr(8);
+      fs::create_symlink(text, folder.path() / link);
+    }
+    ASSERT_TRUE(writeFileAtomically(folder.path() / "store/state.json", "new"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "store/state.json"));
+    EXPECT_EQ(*readFile(folder.path() / c.file), "new");
+    EXPECT_EQ(*readFile(folder.path() / "store/state.json"), "new");
+    EXPECT_EQ(entries(folder.path() / "store"), std::vector<std::string>{"state.json"});
+    EXPECT_FALSE(fs::is_symlink(folder.path() / c.file));
+    for (const auto& name : entries(folder.path() / "kept")) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  }
+}
+
+// A file that its owner made private stays private, whatever the process's
+// umask; a new file gets the umask's defaults.
+TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
   const testing::TemporaryFolder folder;
-  const fs::path elsewhere = folder.path() / "elsewhere";
-  std::ofstream(elsewhere) << "untouched";
-  fs::create_symlink(elsewhere, folder.path() / "state.json");
-  ASSERT_TRUE(writeFileAtomically(folder.path() / "state.json", "new"));
-  EXPECT_FALSE(fs::is_symlink(folder.path() / "state.json"));
-  EXPECT_EQ(*readFile(folder.path() / "state.json"), "new");
+  const mode_t previous = ::umask(022);
+  const struct {
+    const char* what;
+    std::optional<mode_t> before;
+    mode_t after;
+  } cases[] = {
+      {"private", 0600, 0600}, {"group-readable", 0640, 0640}, {"read-only", 0400, 0400}, {"new", std::nullopt, 0644}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = folder.path() / (std::string(c.what) + ".json");
+    if (c.before) {
+      folder.write(target.filename().string(), "old");
+      ::chmod(target.c_str(), *c.before);
+    }
+    ASSERT_TRUE(writeFileAtomically(target, "new"));
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(static_cast<mode_t>(status.st_mode & 07777), c.after);
+    EXPECT_EQ(*readFile(target), "new");
+  }
+  ::umask(previous);
+}
+
+// A link is followed only to a regular file, or to none yet, and only when
+// it is the writer's own: a process of root must not write where a user's
+// link points it. The write fails, and the link and what it leads to stay.
+TEST(AtomicFile, RefusesALinkOfAnotherUserOrOneThatLeadsToSomethingElse) {
+  const testing::TemporaryFolder folder;
+  const fs::path link = folder.path() / "settings.json";
+  const fs::path elsewhere = folder.write("elsewhere", "untouched");
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder.path() / "folder");
+  struct Case {
+    const char* what;
+    fs::path leadsTo;
+    bool othersLink;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"a FIFO", fifo, false, "the link leads to " + fifo.string() + ", not a regular file"},
+      {"a folder", folder.path() / "folder", false,
+       "the link leads to " + (folder.path() / "folder").string() + ", not a regular file"},
+  };
+  // Only root can give a link to another user.
+  if (::geteuid() == 0) cases.push_back({"another user's link", elsewhere, true, "the link belongs to another user"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(link);
+    fs::create_symlink(c.leadsTo, link);
+    if (c.othersLink) {
+      ASSERT_EQ(::lchown(link.c_str(), 4242, 4242), 0);
+    }
+    const auto written = writeFileAtomically(link, "new");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().description, "Couldn't write " + link.string() + ": " + c.error);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
   EXPECT_EQ(*readFile(elsewhere), "untouched");
+  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"elsewhere", "fifo", "folder", "settings.json"}));
 }
 
 // A writer process replaces the file over and over with one of two large
