@@ -8,6 +8,7 @@
 
 #include "store/activity_entry.h"
 #include "store/agent_state.h"
+#include "store/backup_pause.h"
 #include "store/quillon_settings.h"
 
 namespace quillon {
@@ -35,6 +36,8 @@ class Store {
   static constexpr std::string_view settingsFileName = "settings.json";
   static constexpr std::string_view stateFileName = "state.json";
   static constexpr std::string_view activityFileName = "activity.jsonl";
+  // The pause of scheduled backups, when there is one.
+  static constexpr std::string_view pauseFileName = "pause.json";
 
   // The file's record, or the default when it is missing or invalid; the
   // file is never touched.
@@ -44,6 +47,20 @@ class Store {
   // Replaces the file atomically, creating the folder when needed.
   void save(const QuillonSettings& settings) const;
   void save(const AgentState& state) const;
+
+  // The pause in "pause.json"; absent when there is none or it does not read,
+  // so a damaged file pauses nothing.
+  std::optional<BackupPause> loadPause() const;
+  void save(const BackupPause& pause) const;
+  // Deletes "pause.json"; true when it is gone afterwards.
+  bool clearPause() const;
+
+  // What keeps the store from working, each saying what and why: a file of
+  // the folder that exists but cannot be read, or a folder in which no file
+  // can be written (tried with a file of its own, removed at once; a folder
+  // not made yet is tried in its nearest existing parent). Empty when all is
+  // well. settings.json is left to the settings' own reading.
+  std::vector<Error> problems() const;
 
   // Appends an entry dated by the system clock now.
   void log(ActivityEntry::Kind kind, std::string_view message) const;
@@ -61,8 +78,9 @@ class Store {
   // The named file of the folder; absent for an unbound store.
   std::optional<std::filesystem::path> file(std::string_view name) const;
   void save(const Expected<Json>& value, std::string_view to) const;
+  // The file's record; absent when it is missing or invalid.
   template <typename Record>
-  Record load(std::string_view from) const;
+  std::optional<Record> load(std::string_view from) const;
 
   std::filesystem::path directory_;
 };
