@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "store/quillon_settings.h"
+#include "store/setting_keys.h"
 
 namespace quillon {
 
-// Every member of "settings.json" that a person may change, by its path in
-// the file ("schedule.intervalHours"), the form of its value, and what a
-// value may be, in words.
-struct SettingKey {
-  enum class Kind { flag, integer, mode, timeOfDay, times, weekdays };
-  std::string_view path;
-  Kind kind;
-  std::string_view allowed;
-};
-extern const std::array<SettingKey, 18> settingKeys;
 
 // One thing to say about the settings: where (a member path such as
 // "schedule.times[1].hour", or "line 3, column 7" for the file's syntax;
