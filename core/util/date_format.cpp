@@ -170,7 +170,25 @@ std::string fixedZoneId(std::int64_t offset) {
   return std::string(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 31)));
 }
 
-std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region, const IcuFunctions& icu) {
+// The locale's best pattern for `skeleton` ("EEEdMMMjmm"), its hour letter
+// "j" made "H" or "h" when the region's clock is not the locale's own.
+std::optional<std::u16string> bestPattern(const IcuFunctions& icu, const char* locale, std::string skeleton,
+                                          HourClock clock) {
+  if (clock != HourClock::locale) std::ranges::replace(skeleton, 'j', clock == HourClock::twelveHour ? 'h' : 'H');
+  UErrorCode status = U_ZERO_ERROR;
+  const IcuOwner<UDateTimePatternGenerator> generator(icu.udatpg_open(locale, &status), icu.udatpg_close);
+  if (U_FAILURE(status) || !generator) return std::nullopt;
+  const std::u16string wanted = icuText(icu, skeleton);
+  return icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+    return icu.udatpg_getBestPattern(generator.get(), wanted.data(), static_cast<std::int32_t>(wanted.size()), buffer,
+                                     capacity, error);
+  });
+}
+
+// `skeleton`, when given, replaces the styles' pattern with the locale's
+// best one for those fields.
+std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region, const IcuFunctions& icu,
+                   const std::string& skeleton = "") {
   const char* locale = localeId(icu, region.locale);
   // No zone: the system's, at the offset the calendar reckons with; ICU's
   // default only when the C library cannot tell.
@@ -187,7 +205,11 @@ std::string render(Instant at, UDateFormatStyle dateStyle, const Region& region,
                     static_cast<std::int32_t>(zone.size()), nullptr, 0, &status),
       icu.udat_close);
   if (U_FAILURE(status) || !format) return {};
-  if (region.hourClock != HourClock::locale) {
+  if (!skeleton.empty()) {
+    const auto pattern = bestPattern(icu, locale, skeleton, region.hourClock);
+    if (!pattern) return {};
+    icu.udat_applyPattern(format.get(), false, pattern->c_str(), static_cast<std::int32_t>(pattern->size()));
+  } else if (region.hourClock != HourClock::locale) {
     const auto pattern = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
       return icu.udat_toPattern(format.get(), false, buffer, capacity, error);
     });
@@ -283,6 +305,22 @@ std::string shortTime(Instant at, const Region& region, const IcuFunctions* icu)
 
 std::string shortDateTime(Instant at, const Region& region, const IcuFunctions* icu) {
   return render(at, UDAT_SHORT, region, icu);
+}
+
+std::string weekdayDateTime(Instant at, const Region& region) {
+  const IcuFunctions* icu = loadedIcu();
+  if (icu == nullptr) {
+    // The plain form with the weekday's English abbreviation in front.
+    static constexpr std::array<const char*, 7> names = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+    const auto second = wholeSecond(at);
+    const auto offset = !second ? std::nullopt
+                        : region.timeZone.empty() ? systemOffsetAt(*second)
+                                                  : std::optional<std::int64_t>(0);
+    if (!offset) return {};
+    const std::int64_t day = splitDays(*second + *offset).day;
+    return std::string(names[static_cast<std::size_t>(((day % 7) + 7) % 7)]) + " " + plainRender(at, true, region);
+  }
+  return render(at, UDAT_SHORT, region, *icu, "EEEdMMMjmm");
 }
 
 std::string shortTime(Instant at, const Region& region) { return shortTime(at, region, loadedIcu()); }

@@ -17,6 +17,11 @@ std::string shortTime(Instant at, const Region& region = Region::current());
 // Short numeric date and short time: "12/16/26, 3:14 PM" in en_US.
 std::string shortDateTime(Instant at, const Region& region = Region::current());
 
+// The weekday, the day, the month's short name and the time, in the
+// locale's order: "Thu, Dec 17, 9:00 AM" in en_US, "Do., 17. Dez., 09:00" in
+// de_DE. Without ICU, the plain form below after an English weekday.
+std::string weekdayDateTime(Instant at, const Region& region = Region::current());
+
 // The same through `icu` (util/icu_library.h), which the two above load on
 // first use. Without it (nullptr: ICU cannot be loaded) the renderings keep
 // to a form that needs no locale data: "2026-12-16 19:14", or "7:14 PM" on
