@@ -28,9 +28,8 @@ class Formatter final : public CLI::Formatter {
   }
   std::string make_subcommand(const CLI::App* command) const override {
     std::stringstream out;
-    CLI::detail::format_help(out, command->get_display_name(), wrapped(command->get_description(),
-                                                                        kHelpWidth - kNameColumn, 0),
-                             kNameColumn);
+    CLI::detail::format_help(out, command->get_display_name(),
+                             wrapped(command->get_description(), kHelpWidth - kNameColumn, 0), kNameColumn);
     return out.str();
   }
   std::string make_description(const CLI::App* app) const override {
@@ -57,8 +56,7 @@ CLI::Validator wholeNumber(std::size_t least, std::size_t most) {
       [least, most, range](std::string& text) -> std::string {
         std::size_t value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
-            value > most) {
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
           return "\"" + text + "\" is not " + range;
         }
         return "";
@@ -68,7 +66,8 @@ CLI::Validator wholeNumber(std::size_t least, std::size_t most) {
 
 std::string keysFooter() {
   std::string text = "KEY is a setting of settings.json; VALUE is:\n";
-  for (const SettingKey& key : settingKeys) text += "  " + std::string(key.path) + ": " + std::string(key.allowed) + "\n";
+  for (const SettingKey& key : settingKeys)
+    text += "  " + std::string(key.path) + ": " + std::string(key.allowed) + "\n";
   return text;
 }
 
@@ -98,9 +97,10 @@ std::string wrapped(const std::string& text, std::size_t width, std::size_t inde
 }
 
 std::unique_ptr<CLI::App> commandLine(Options& options) {
-  auto app = std::make_unique<CLI::App>("Quillon's companion: the schedule, the log, the settings, the health of "
-                                        "backups and the agent's registration.",
-                                        "quillon");
+  auto app = std::make_unique<CLI::App>(
+      "Quillon's companion: the schedule, the log, the settings, the health of "
+      "backups and the agent's registration.",
+      "quillon");
   app->formatter(std::make_shared<Formatter>());
   app->set_version_flag("--version", "quillon " + std::string(projectVersion));
   app->require_subcommand(1);

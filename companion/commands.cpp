@@ -166,8 +166,8 @@ int next(const Companion& companion, std::size_t count, bool json) {
   }
   const Region region = companion.outside.region();
   for (const Instant run : runs) {
-    companion.out << weekdayDateTime(run, region) << ", " << (run > companion.now ? "in " + durationText(run - companion.now) : std::string("now"))
-                  << "\n";
+    companion.out << weekdayDateTime(run, region) << ", "
+                  << (run > companion.now ? "in " + durationText(run - companion.now) : std::string("now")) << "\n";
   }
   return 0;
 }

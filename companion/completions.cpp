@@ -11,6 +11,7 @@ namespace {
 struct Word {
   std::string name;
   std::string description;
+  bool takesValue = false;
 };
 
 struct Command {
@@ -23,10 +24,12 @@ struct Command {
 std::vector<Command> commandsOf(const CLI::App& app) {
   std::vector<Command> commands;
   for (const CLI::App* sub : app.get_subcommands({})) {
-    Command command{sub->get_name(), sub->get_description(), {{"--help", "Show this help"}}, {}};
+    Command command{sub->get_name(), sub->get_description(), {{"--help", "Show this help", false}}, {}};
     for (const CLI::Option* option : sub->get_options()) {
       for (const std::string& name : option->get_lnames()) {
-        if (name != "help") command.options.push_back({"--" + name, option->get_description()});
+        if (name != "help") {
+          command.options.push_back({"--" + name, option->get_description(), option->get_items_expected_max() > 0});
+        }
       }
     }
     if (command.name == "set") {
@@ -63,11 +66,14 @@ std::string joined(const std::vector<std::string>& words) {
 std::string bash(const std::vector<Command>& commands) {
   std::vector<std::string> names;
   for (const Command& command : commands) names.push_back(command.name);
-  std::string script = "# bash completion for quillon, written from its command line\n_quillon() {\n"
-                       "  local cur=${COMP_WORDS[COMP_CWORD]}\n"
-                       "  if [[ $COMP_CWORD -eq 1 ]]; then\n"
-                       "    COMPREPLY=($(compgen -W " + quoted(joined(names) + " --help --version") + " -- \"$cur\"))\n"
-                       "    return\n  fi\n  case ${COMP_WORDS[1]} in\n";
+  std::string script =
+      "# bash completion for quillon, written from its command line\n_quillon() {\n"
+      "  local cur=${COMP_WORDS[COMP_CWORD]}\n"
+      "  if [[ $COMP_CWORD -eq 1 ]]; then\n"
+      "    COMPREPLY=($(compgen -W " +
+      quoted(joined(names) + " --help --version") +
+      " -- \"$cur\"))\n"
+      "    return\n  fi\n  case ${COMP_WORDS[1]} in\n";
   for (const Command& command : commands) {
     std::vector<std::string> words;
     for (const Word& option : command.options) words.push_back(option.name);
@@ -80,26 +86,28 @@ std::string bash(const std::vector<Command>& commands) {
 }
 
 std::string zsh(const std::vector<Command>& commands) {
-  std::string script = "#compdef quillon\n# zsh completion for quillon, written from its command line\n"
-                       "_quillon() {\n  local -a commands\n  commands=(\n";
+  std::string script =
+      "#compdef quillon\n# zsh completion for quillon, written from its command line\n"
+      "_quillon() {\n  local -a commands\n  commands=(\n";
   for (const Command& command : commands) {
     script += "    " + quoted(command.name + ":" + escaped(command.description, ":")) + "\n";
   }
-  script += "  )\n  if (( CURRENT == 2 )); then\n    _describe command commands\n    return\n  fi\n"
-            "  case $words[2] in\n";
+  script +=
+      "  )\n  if (( CURRENT == 2 )); then\n    _describe command commands\n    return\n  fi\n"
+      "  case $words[2] in\n";
   for (const Command& command : commands) {
     script += "    " + command.name + ")";
-    if (!command.options.empty()) {
-      script += " _arguments";
-      for (const Word& option : command.options) {
-        script += " " + quoted(option.name + "[" + escaped(option.description, "[]:\\") + "]");
-      }
-      if (!command.values.empty()) script += " '*:value:->values'";
-      script += ";";
+    if (command.name == "set") {
+      // Keys end in "=", and the value follows without a space.
+      script += " compadd -S '' -- " + joined(command.values) + " ;;\n";
+      continue;
     }
-    if (!command.values.empty()) {
-      script += std::string(" compadd") + (command.name == "set" ? " -S ''" : "") + " -- " + joined(command.values) + ";";
+    script += " _arguments";
+    for (const Word& option : command.options) {
+      script += " " + quoted(option.name + "[" + escaped(option.description, "[]:\\") + "]" +
+                             (option.takesValue ? ":N:" : ""));
     }
+    if (!command.values.empty()) script += " " + quoted("1:value:(" + joined(command.values) + ")");
     script += " ;;\n";
   }
   return script + "  esac\n}\n_quillon \"$@\"\n";
@@ -116,10 +124,11 @@ std::string fish(const std::vector<Command>& commands) {
   for (const Command& command : commands) {
     const std::string when = " -n '__fish_seen_subcommand_from " + command.name + "'";
     for (const Word& option : command.options) {
-      script += "complete -c quillon" + when + " -l " + option.name.substr(2) + " -d " + quoted(option.description) +
-                "\n";
+      script +=
+          "complete -c quillon" + when + " -l " + option.name.substr(2) + " -d " + quoted(option.description) + "\n";
     }
-    if (!command.values.empty()) script += "complete -c quillon" + when + " -a " + quoted(joined(command.values)) + "\n";
+    if (!command.values.empty())
+      script += "complete -c quillon" + when + " -a " + quoted(joined(command.values)) + "\n";
   }
   return script;
 }
@@ -129,9 +138,12 @@ std::string fish(const std::vector<Command>& commands) {
 std::string completionScript(const CLI::App& app, Shell shell) {
   const std::vector<Command> commands = commandsOf(app);
   switch (shell) {
-    case Shell::bash: return bash(commands);
-    case Shell::zsh: return zsh(commands);
-    case Shell::fish: return fish(commands);
+    case Shell::bash:
+      return bash(commands);
+    case Shell::zsh:
+      return zsh(commands);
+    case Shell::fish:
+      return fish(commands);
   }
   return {};
 }

@@ -61,8 +61,12 @@ int main(int argc, char** argv) {
   // process, before a command has finished what it writes to the store.
   quillon::prepareProcessSignals();
   namespace companion = quillon::companion;
-  const companion::Companion context{quillon::Store::shared(), quillon::Outside::system(),
-                                     quillon::LaunchAgent::userService(), companion::now(), std::cout, std::cerr};
+  const companion::Companion context{quillon::Store::shared(),
+                                     quillon::Outside::system(),
+                                     quillon::LaunchAgent::userService(),
+                                     companion::now(),
+                                     std::cout,
+                                     std::cerr};
   const auto parsed = [&](const char* name) { return app->get_subcommand(name)->parsed(); };
   if (parsed("status")) return companion::status(context, options.json);
   if (parsed("doctor")) return companion::doctor(context, options.json);

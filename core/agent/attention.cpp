@@ -21,8 +21,8 @@ void settingsItems(const HealthFacts& facts, std::vector<AttentionItem>& items) 
   if (more > 0) problem += " (and " + std::to_string(more) + " more: quillon check lists them)";
   const std::string path = facts.settingsPath.string();
   if (!facts.settings->settings) {
-    items.push_back({"settingsUnreadable",
-                     path + " can't be read, so the agent uses the defaults (everything off): " + problem});
+    items.push_back(
+        {"settingsUnreadable", path + " can't be read, so the agent uses the defaults (everything off): " + problem});
   } else {
     items.push_back({"settingsProblem", path + ": " + problem});
   }
@@ -43,8 +43,8 @@ void ageItems(const HealthFacts& facts, const Region& region, std::vector<Attent
   const auto limit = backupAgeLimit(facts.inEffect.schedule);
   if (!limit) return;
   if (!facts.preferences) {
-    items.push_back({"lastBackupUnknown", "Time Machine's last backup can't be read: " +
-                                              facts.preferences.error().description});
+    items.push_back(
+        {"lastBackupUnknown", "Time Machine's last backup can't be read: " + facts.preferences.error().description});
     return;
   }
   const auto& last = facts.preferences->lastBackup;
@@ -68,18 +68,22 @@ void startItems(const HealthFacts& facts, const Region& region, std::vector<Atte
 void registrationItems(const HealthFacts& facts, std::vector<AttentionItem>& items) {
   if (!facts.registration || !facts.inEffect.needsAgent()) return;
   switch (*facts.registration) {
-    case ServiceStatus::enabled: return;
+    case ServiceStatus::enabled:
+      return;
     case ServiceStatus::notRegistered:
-      items.push_back({"agentNotRegistered", "The agent is not registered, so nothing runs on schedule (quillon "
-                                             "register starts it)"});
+      items.push_back({"agentNotRegistered",
+                       "The agent is not registered, so nothing runs on schedule (quillon "
+                       "register starts it)"});
       return;
     case ServiceStatus::notFound:
       items.push_back({"agentNotRegistered", "The service manager can't find the agent's " +
-                                                 std::string(LaunchAgent::plistName) + ", so nothing runs on schedule"});
+                                                 std::string(LaunchAgent::plistName) +
+                                                 ", so nothing runs on schedule"});
       return;
     case ServiceStatus::requiresApproval:
-      items.push_back({"agentNeedsApproval", "The agent waits for your approval: allow Quillon in System Settings > "
-                                             "General > Login Items"});
+      items.push_back({"agentNeedsApproval",
+                       "The agent waits for your approval: allow Quillon in System Settings > "
+                       "General > Login Items"});
       return;
   }
   items.push_back({"agentNotEnabled", "The agent is registered but not enabled (status " +

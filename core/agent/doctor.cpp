@@ -9,8 +9,8 @@ namespace quillon {
 namespace {
 
 DoctorCheck toolCheck(const HealthFacts& facts) {
-  for (const Error* error : {facts.status ? nullptr : &facts.status.error(),
-                             facts.destinations ? nullptr : &facts.destinations.error()}) {
+  for (const Error* error :
+       {facts.status ? nullptr : &facts.status.error(), facts.destinations ? nullptr : &facts.destinations.error()}) {
     if (error != nullptr) {
       return {"tool", false,
               "Time Machine's tool fails: " + error->description +
@@ -23,7 +23,8 @@ DoctorCheck toolCheck(const HealthFacts& facts) {
 DoctorCheck destinationCheck(const HealthFacts& facts) {
   if (!facts.destinations) return {"destination", false, "Unknown, since the tool fails"};
   if (facts.destinations->empty()) {
-    return {"destination", false, "No backup disk is configured. Choose one in System Settings > General > Time Machine"};
+    return {"destination", false,
+            "No backup disk is configured. Choose one in System Settings > General > Time Machine"};
   }
   std::string names;
   for (const Destination& destination : *facts.destinations) {
@@ -44,8 +45,9 @@ DoctorCheck settingsCheck(const HealthFacts& facts) {
                 "), so the agent uses the defaults. Run quillon check to see where, and correct the file"};
   }
   return {"settings", false,
-          facts.settingsPath.string() + " has " + problems + ". Run quillon check to see them, and quillon set to "
-                                                             "correct them"};
+          facts.settingsPath.string() + " has " + problems +
+              ". Run quillon check to see them, and quillon set to "
+              "correct them"};
 }
 
 DoctorCheck storeCheck(const HealthFacts& facts) {
@@ -55,7 +57,8 @@ DoctorCheck storeCheck(const HealthFacts& facts) {
 }
 
 DoctorCheck agentCheck(const HealthFacts& facts) {
-  if (!facts.registration) return {"agent", true, "There is no service manager on this system: run quillon run instead"};
+  if (!facts.registration)
+    return {"agent", true, "There is no service manager on this system: run quillon run instead"};
   if (*facts.registration == ServiceStatus::enabled) return {"agent", true, "The agent is registered and enabled"};
   if (!facts.inEffect.needsAgent()) return {"agent", true, "The agent is not registered, and nothing needs it"};
   if (*facts.registration == ServiceStatus::requiresApproval) {
@@ -78,9 +81,9 @@ DoctorCheck ageCheck(const HealthFacts& facts, const Region& region) {
            : "There is no backup on record";
   if (!limit) return {"lastBackup", true, age + "; the schedule is off"};
   if (last && facts.now - *last <= *limit) return {"lastBackup", true, age};
+  const std::string tooOld = last ? ", more than " + durationText(*limit) : std::string();
   return {"lastBackup", false,
-          age + ", more than " + durationText(*limit) +
-              ". Check that the backup disk is connected, or start a backup with quillon run"};
+          age + tooOld + ". Check that the backup disk is connected, and see quillon history for failed starts"};
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ std::vector<HistoryItem> backupHistory(const std::vector<ActivityEntry>& entries
     if (entry.kind == ActivityEntry::Kind::backup && entry.message == Agent::startedMessage) {
       starts.push_back({entry.date, std::nullopt, Outcome::unknown, ""});
     } else if (entry.kind == ActivityEntry::Kind::error && entry.message.starts_with(Agent::startFailedOpening)) {
-      starts.push_back({entry.date, std::nullopt, Outcome::failed,
-                        entry.message.substr(Agent::startFailedOpening.size())});
+      starts.push_back(
+          {entry.date, std::nullopt, Outcome::failed, entry.message.substr(Agent::startFailedOpening.size())});
     }
   }
   std::ranges::stable_sort(starts, {}, [](const HistoryItem& item) { return *item.started; });

@@ -20,10 +20,17 @@ std::optional<double> parseDuration(std::string_view text) {
     }
     if (digits == 0 || digits == text.size()) return std::nullopt;
     switch (text[digits]) {
-      case 'm': total += number * 60; break;
-      case 'h': total += number * 3600; break;
-      case 'd': total += number * 86400; break;
-      default: return std::nullopt;
+      case 'm':
+        total += number * 60;
+        break;
+      case 'h':
+        total += number * 3600;
+        break;
+      case 'd':
+        total += number * 86400;
+        break;
+      default:
+        return std::nullopt;
     }
     text.remove_prefix(digits + 1);
   }

@@ -37,7 +37,9 @@ TEST(Attention, NamesEachProblemByItsCode) {
   } cases[] = {
       {"nothing wrong", [](HealthFacts&) {}, {}, ""},
       {"settings that don't read",
-       [](HealthFacts& f) { f.settings = SettingsReading{std::nullopt, {{"line 1, column 2", "syntax error", ""}}}; },
+       [](HealthFacts& f) {
+         f.settings = SettingsReading{std::nullopt, {{"line 1, column 2", "syntax error", ""}}};
+       },
        {"settingsUnreadable"},
        "/home/q/Quillon/settings.json can't be read, so the agent uses the defaults (everything off): line 1, column "
        "2: syntax error"},
@@ -60,22 +62,40 @@ TEST(Attention, NamesEachProblemByItsCode) {
        [](HealthFacts& f) { f.preferences->lastBackup = kNow - 12 * 3600 - 1; },
        {"backupOverdue"},
        "The last backup, 12/15/26, 6:59\u202FPM, is more than 12 h old"},
-      {"no backup at all", [](HealthFacts& f) { f.preferences->lastBackup.reset(); }, {"backupOverdue"},
+      {"no backup at all",
+       [](HealthFacts& f) { f.preferences->lastBackup.reset(); },
+       {"backupOverdue"},
        "Time Machine has no completed backup on record"},
       {"unreadable preferences",
        [](HealthFacts& f) { f.preferences = std::unexpected(Error{"Couldn't read /p: Permission denied"}); },
-       {"lastBackupUnknown"}, "Time Machine's last backup can't be read: Couldn't read /p: Permission denied"},
-      {"one failed start", [](HealthFacts& f) { f.failedStarts = {1, kNow - 60, "busy"}; }, {"startsFailing"},
+       {"lastBackupUnknown"},
+       "Time Machine's last backup can't be read: Couldn't read /p: Permission denied"},
+      {"one failed start",
+       [](HealthFacts& f) {
+         f.failedStarts = {1, kNow - 60, "busy"};
+       },
+       {"startsFailing"},
        "The last backup start failed: busy"},
-      {"four failed starts", [](HealthFacts& f) { f.failedStarts = {4, kNow - 16 * 3600, "busy"}; },
-       {"startsFailing"}, "The last 4 backup starts failed, since 12/15/26, 3:00\u202FPM: busy"},
-      {"a store problem", [](HealthFacts& f) { f.storeProblems = {Error{"Couldn't write in /q: Read-only file system"}}; },
-       {"storeProblem"}, "Couldn't write in /q: Read-only file system"},
-      {"an agent not registered", [](HealthFacts& f) { f.registration = ServiceStatus::notRegistered; },
-       {"agentNotRegistered"}, "The agent is not registered, so nothing runs on schedule (quillon register starts it)"},
-      {"an agent waiting for approval", [](HealthFacts& f) { f.registration = ServiceStatus::requiresApproval; },
-       {"agentNeedsApproval"}, "The agent waits for your approval: allow Quillon in System Settings > General > Login Items"},
-      {"an agent the service manager can't find", [](HealthFacts& f) { f.registration = ServiceStatus::notFound; },
+      {"four failed starts",
+       [](HealthFacts& f) {
+         f.failedStarts = {4, kNow - 16 * 3600, "busy"};
+       },
+       {"startsFailing"},
+       "The last 4 backup starts failed, since 12/15/26, 3:00\u202FPM: busy"},
+      {"a store problem",
+       [](HealthFacts& f) { f.storeProblems = {Error{"Couldn't write in /q: Read-only file system"}}; },
+       {"storeProblem"},
+       "Couldn't write in /q: Read-only file system"},
+      {"an agent not registered",
+       [](HealthFacts& f) { f.registration = ServiceStatus::notRegistered; },
+       {"agentNotRegistered"},
+       "The agent is not registered, so nothing runs on schedule (quillon register starts it)"},
+      {"an agent waiting for approval",
+       [](HealthFacts& f) { f.registration = ServiceStatus::requiresApproval; },
+       {"agentNeedsApproval"},
+       "The agent waits for your approval: allow Quillon in System Settings > General > Login Items"},
+      {"an agent the service manager can't find",
+       [](HealthFacts& f) { f.registration = ServiceStatus::notFound; },
        {"agentNotRegistered"},
        "The service manager can't find the agent's app.quillon.agent.plist, so nothing runs on schedule"},
       {"no service manager", [](HealthFacts& f) { f.registration.reset(); }, {}, ""},
@@ -85,7 +105,8 @@ TEST(Attention, NamesEachProblemByItsCode) {
          f.preferences->lastBackup.reset();
          f.registration = ServiceStatus::notRegistered;
        },
-       {}, ""},
+       {},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

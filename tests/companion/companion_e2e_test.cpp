@@ -561,8 +561,8 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
     std::function<void()> clear;
     std::string text;  // the start of the item's text
   } cases[] = {
-      {"settingsUnreadable", [this] { writeStore("settings.json", "{"); },
-       [this] { settings(true, false); }, (store / "settings.json").string() + " can't be read"},
+      {"settingsUnreadable", [this] { writeStore("settings.json", "{"); }, [this] { settings(true, false); },
+       (store / "settings.json").string() + " can't be read"},
       {"settingsProblem", [this] { writeStore("settings.json", settingsWith("/snapshots/maxCount", 0)); },
        [this] { settings(true, false); },
        (store / "settings.json").string() + ": snapshots.maxCount: a count limit below 1"},
@@ -579,18 +579,17 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
       {"backupOverdue", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z"; },
        [this] { environment["QUILLON_E2E_NOW"] = kNow; },
        "The last backup, 12/16/26, 4:00\u202FAM, is more than 12 h old"},
-      {"lastBackupUnknown",
-       [this] { std::filesystem::remove(folder.path() / "fake/com.apple.TimeMachine.plist"); },
+      {"lastBackupUnknown", [this] { std::filesystem::remove(folder.path() / "fake/com.apple.TimeMachine.plist"); },
        [this] { folder.write("fake/com.apple.TimeMachine.plist", kPreferences); },
        "Time Machine's last backup can't be read: "},
       {"startsFailing",
        [this] {
          writeStore("activity.jsonl", entryLine("2026-12-16T10:00:00Z", "error", "Couldn't start a backup: busy") +
-                                            entryLine("2026-12-16T11:00:00Z", "error", "Couldn't start a backup: gone"));
+                                          entryLine("2026-12-16T11:00:00Z", "error", "Couldn't start a backup: gone"));
        },
        [this] {
          writeStore("activity.jsonl", read(store / "activity.jsonl") +
-                                            entryLine("2026-12-16T11:30:00Z", "backup", "Started a scheduled backup"));
+                                          entryLine("2026-12-16T11:30:00Z", "backup", "Started a scheduled backup"));
        },
        "The last 2 backup starts failed, since 12/16/26, 5:00\u202FAM: gone"},
       {"storeProblem", [this] { std::filesystem::create_directories(store / "state.json"); },
@@ -642,8 +641,9 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
   EXPECT_EQ(names, (std::vector<std::string>{"tool", "destination", "settings", "store", "agent", "lastBackup"}));
   const auto words = quillon({"doctor"});
   EXPECT_EQ(words.status, 0);
-  EXPECT_EQ(words.out.rfind("ok    Time Machine's tool answers\nok    Backup disk: NAS\nok    The settings are sound\n", 0),
-            0u)
+  EXPECT_EQ(
+      words.out.rfind("ok    Time Machine's tool answers\nok    Backup disk: NAS\nok    The settings are sound\n", 0),
+      0u)
       << words.out;
 
   const struct {
@@ -651,8 +651,7 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
     std::function<void()> cause;
     std::vector<std::string> failing;
   } cases[] = {
-      {"a failing tool", [this] { folder.write("fake/destinationinfo.exit", "1"); },
-       {"tool", "destination"}},
+      {"a failing tool", [this] { folder.write("fake/destinationinfo.exit", "1"); }, {"tool", "destination"}},
       {"no destination",
        [this] {
          folder.write("fake/destinationinfo.out", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -660,12 +659,11 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
 )");
        },
        {"destination"}},
-      {"unsound settings", [this] { writeStore("settings.json", settingsWith("/schedule/intervalHours", 0)); },
+      {"unsound settings",
+       [this] { writeStore("settings.json", settingsWith("/schedule/intervalHours", 0)); },
        {"settings"}},
-      {"a store file in the way", [this] { std::filesystem::create_directories(store / "activity.jsonl"); },
-       {"store"}},
-      {"an old backup", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-20T00:00:00Z"; },
-       {"lastBackup"}},
+      {"a store file in the way", [this] { std::filesystem::create_directories(store / "activity.jsonl"); }, {"store"}},
+      {"an old backup", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-20T00:00:00Z"; }, {"lastBackup"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -726,10 +724,10 @@ TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {
 
   std::vector<std::string> messages;
   for (const Json& entry : parsed(quillon({"log", "--json"}).out)) messages.push_back(entry["message"]);
-  EXPECT_EQ(messages, (std::vector<std::string>{"Paused backups until 12/16/26, 9:00\u202FAM", "Deleted 1 local snapshot",
-                                                "Resumed backups: the pause ended", "Started a scheduled backup",
-                                                "Paused backups until resumed", "Resumed backups",
-                                                "Started a scheduled backup"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Paused backups until 12/16/26, 9:00\u202FAM",
+                                                "Deleted 1 local snapshot", "Resumed backups: the pause ended",
+                                                "Started a scheduled backup", "Paused backups until resumed",
+                                                "Resumed backups", "Started a scheduled backup"}));
   EXPECT_EQ(read(store / "settings.json"), settingsBefore);
 
   for (const std::string duration : {"0m", "2", "1w", "400d"}) {
@@ -775,7 +773,8 @@ TEST_F(Companion, HelpFitsEightyColumnsAndNamesNoParserTypes) {
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_LE(line.size(), 80u) << line;
-      for (const char* type : {"UINT", "INT", "TEXT", "FLOAT", "[1 - "}) EXPECT_EQ(line.find(type), std::string::npos) << line;
+      for (const char* type : {"UINT", "INT", "TEXT", "FLOAT", "[1 - "})
+        EXPECT_EQ(line.find(type), std::string::npos) << line;
     }
   }
 }
@@ -788,8 +787,9 @@ TEST_F(Companion, AUsageErrorShowsTheUsageLineAndAMistypedCommandItsNearest) {
       {{"stauts"},
        "Unknown command: stauts (did you mean status?)\nUsage: quillon [OPTIONS] COMMAND\n"
        "Run \"quillon --help\" for more information.\n"},
-      {{"frobnicate"}, "Unknown command: frobnicate\nUsage: quillon [OPTIONS] COMMAND\n"
-                       "Run \"quillon --help\" for more information.\n"},
+      {{"frobnicate"},
+       "Unknown command: frobnicate\nUsage: quillon [OPTIONS] COMMAND\n"
+       "Run \"quillon --help\" for more information.\n"},
       {{"next", "--count", "0"},
        "--count: \"0\" is not a whole number from 1 to 10000\nUsage: quillon next [OPTIONS]\n"
        "Run \"quillon next --help\" for more information.\n"},

@@ -11,12 +11,11 @@ TEST(NearestName, SuggestsOnlyANameNearEnoughAndUnambiguous) {
     const char* typed;
     std::optional<std::string_view> nearest;
   } cases[] = {
-      {"stauts", "status"},       // two neighbours swapped: one edit
-      {"Status", "status"},       // case does not count
-      {"snapshot", "snapshots"},  {"setings", "settings"}, {"nxet", "next"},
-      {"lgo", "log"},             {"frobnicate", std::nullopt}, {"xyz", std::nullopt},
-      {"sat", "set"},             {"se", "set"},
-      {"", std::nullopt},         {"stat", std::nullopt},  // four letters allow one edit; "status" is two away
+      {"stauts", "status"},  // two neighbours swapped: one edit
+      {"Status", "status"},  // case does not count
+      {"snapshot", "snapshots"},    {"setings", "settings"}, {"nxet", "next"}, {"lgo", "log"},
+      {"frobnicate", std::nullopt}, {"xyz", std::nullopt},   {"sat", "set"},   {"se", "set"},
+      {"", std::nullopt},           {"stat", std::nullopt},  // four letters allow one edit; "status" is two away
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
