@@ -1,8 +1,13 @@
 #include "companion/commands.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "agent/agent.h"
+#include "agent/attention.h"
+#include "agent/doctor.h"
+#include "agent/health.h"
+#include "agent/history.h"
 #include "agent/launch_agent.h"
 #include "agent/outlook.h"
 #include "companion/clock.h"
@@ -11,6 +16,7 @@
 #include "snapshots/snapshot_policy.h"
 #include "store/settings_check.h"
 #include "store/settings_edit.h"
+#include "util/duration_text.h"
 #include "util/json.h"
 
 namespace quillon::companion {
@@ -78,14 +84,19 @@ std::optional<Instant> referenceNow(const Companion& companion, const AgentState
 }  // namespace
 
 int status(const Companion& companion, bool json) {
-  const QuillonSettings settings = companion.store.loadSettings();
   const AgentState state = companion.store.loadState();
-  const auto backupStatus = valueOrNothing(companion.outside.status());
+  const HealthFacts facts = Agent::healthFacts(companion.store, companion.outside, companion.service, companion.now);
+  const QuillonSettings& settings = facts.inEffect;
+  const auto backupStatus = facts.status ? std::optional(*facts.status) : std::nullopt;
+  const bool running = backupStatus && backupStatus->running;
   const Calendar calendar = companion.outside.calendar();
-  const Agent::Outlook outlook =
-      Agent::outlook(settings.schedule, state, backupStatus, companion.now, calendar, companion.outside);
-  const auto problem = settingsProblem(companion.store);
+  const Agent::Outlook outlook = Agent::outlook(settings.schedule, state, backupStatus, facts.destinations,
+                                                facts.preferences, companion.now, calendar, companion.outside);
+  std::optional<std::string> problem;
+  if (facts.settings && !facts.settings->settings) problem = problemText(facts.settings->problems.front());
   const Renderings& renderings = companion.outside.renderings();
+  const std::vector<AttentionItem> items = attention(facts, renderings);
+  const int exitStatus = items.empty() ? 0 : 1;
 
   if (json) {
     Json document = Json::object();
@@ -100,23 +111,50 @@ int status(const Companion& companion, bool json) {
     putDate(document, "lastCleanup", state.lastCleanup);
     document["registration"] = registrationName(companion.service);
     if (problem) document["settingsProblem"] = *problem;
+    document["backupRunning"] = running;
+    document["paused"] = facts.pause.has_value();
+    document["pausedUntil"] = nullptr;
+    if (facts.pause) putDate(document, "pausedUntil", facts.pause->until);
+    document["attention"] = Json::array();
+    for (const AttentionItem& item : items) document["attention"].push_back({{"code", item.code}, {"text", item.text}});
     printJson(companion.out, document);
-    return 0;
+    return exitStatus;
   }
   std::ostream& out = companion.out;
   out << "Backups: " << scheduleLine(settings.schedule, renderings) << "\n";
-  out << "Next backup: " << nextText(outlook, renderings) << "\n";
+  if (running) out << "Now: a backup is running\n";
+  if (facts.pause && settings.schedule.isEnabled) {
+    out << "Next backup: " << Agent::pausedLine(*facts.pause, renderings) << "\n";
+  } else {
+    out << "Next backup: " << nextText(outlook, renderings) << "\n";
+  }
   out << "Last backup: " << dateText(outlook.lastBackup, renderings) << "\n";
   out << "Last attempt: " << dateText(state.lastAttempt, renderings) << "\n";
   out << "Last check: " << dateText(state.lastCheck, renderings) << "\n";
   out << "Last cleanup: " << dateText(state.lastCleanup, renderings) << "\n";
   out << "Snapshots: " << policyLine(settings.snapshots) << "\n";
   out << "Agent: " << registrationText(companion.service) << "\n";
-  if (problem) {
-    out << "Settings: " << settingsPath(companion.store).string()
-        << " can't be read, so the agent uses the defaults (everything off): " << *problem << "\n";
+  if (!items.empty()) {
+    out << "Needs attention:\n";
+    for (const AttentionItem& item : items) out << "  " << item.text << "\n";
   }
-  return 0;
+  return exitStatus;
+}
+
+int doctor(const Companion& companion, bool json) {
+  const HealthFacts facts = Agent::healthFacts(companion.store, companion.outside, companion.service, companion.now);
+  const std::vector<DoctorCheck> checks = doctorChecks(facts, companion.outside.renderings());
+  const bool allPass = std::ranges::all_of(checks, &DoctorCheck::ok);
+  if (json) {
+    Json document = Json::array();
+    for (const DoctorCheck& check : checks) {
+      document.push_back({{"check", check.check}, {"ok", check.ok}, {"text", check.text}});
+    }
+    printJson(companion.out, document);
+  } else {
+    for (const DoctorCheck& check : checks) companion.out << (check.ok ? "ok    " : "FAIL  ") << check.text << "\n";
+  }
+  return allPass ? 0 : 1;
 }
 
 int next(const Companion& companion, std::size_t count, bool json) {
@@ -137,7 +175,100 @@ int next(const Companion& companion, std::size_t count, bool json) {
     return 0;
   }
   const Renderings& renderings = companion.outside.renderings();
-  for (const Instant run : runs) companion.out << renderings.shortDateTime(run) << "\n";
+  for (const Instant run : runs) {
+    companion.out << renderings.weekdayDateTime(run) << ", "
+                  << (run > companion.now ? "in " + durationText(run - companion.now) : std::string("now")) << "\n";
+  }
+  return 0;
+}
+
+int history(const Companion& companion, std::size_t limit, bool json) {
+  auto preferences = companion.outside.preferences();
+  if (!preferences) {
+    companion.err << "Time Machine's own dates of completed backups can't be read, so none is shown as completed: "
+                  << preferences.error().description << "\n";
+  }
+  // The log is read as far as it goes back, like `log`'s own reading.
+  const std::vector<HistoryItem> items =
+      backupHistory(companion.store.activity(std::numeric_limits<std::size_t>::max()),
+                    preferences ? preferences->backupDates : std::vector<Instant>(), limit);
+  if (json) {
+    Json document = Json::array();
+    for (const HistoryItem& item : items) {
+      Json entry{{"started", nullptr}, {"completed", nullptr}, {"seconds", nullptr},
+                 {"outcome", HistoryItem::outcomeNames.textOf(item.outcome)}};
+      putDate(entry, "started", item.started);
+      putDate(entry, "completed", item.completed);
+      if (const auto seconds = item.seconds()) entry["seconds"] = static_cast<std::int64_t>(*seconds);
+      if (!item.reason.empty()) entry["reason"] = item.reason;
+      document.push_back(std::move(entry));
+    }
+    printJson(companion.out, document);
+    return preferences ? 0 : 1;
+  }
+  const Renderings& renderings = companion.outside.renderings();
+  if (items.empty()) companion.out << "No backups on record\n";
+  for (const HistoryItem& item : items) {
+    std::string line = item.started ? "started " + renderings.shortDateTime(*item.started) : "started by Time Machine";
+    switch (item.outcome) {
+      case HistoryItem::Outcome::completed:
+        line += ", completed " + renderings.shortDateTime(*item.completed);
+        if (const auto seconds = item.seconds()) line += " (" + durationText(*seconds) + ")";
+        break;
+      case HistoryItem::Outcome::failed: line += ", failed to start: " + item.reason; break;
+      case HistoryItem::Outcome::unknown: line += ", not known to have completed"; break;
+    }
+    companion.out << line << "\n";
+  }
+  return preferences ? 0 : 1;
+}
+
+int pause(const Companion& companion, const std::string& duration) {
+  std::optional<double> seconds;
+  if (!duration.empty()) {
+    seconds = parseDuration(duration);
+    if (!seconds) {
+      companion.err << "quillon pause: \"" << duration
+                    << "\" is not a duration: a whole number followed by m, h or d (30m, 2h, 1d), up to 366d\n"
+                       "Run \"quillon pause --help\" for more information.\n";
+      return 2;
+    }
+  }
+  if (companion.store.directory().empty()) {
+    companion.err << "There is no home folder to keep the pause in; nothing was changed\n";
+    return 1;
+  }
+  BackupPause pause{companion.now, std::nullopt};
+  if (seconds) pause.until = companion.now + *seconds;
+  companion.store.save(pause);
+  // The store drops a failed write without a word; reading back tells.
+  if (companion.store.loadPause() != pause) {
+    companion.err << "Couldn't save " << (companion.store.directory() / Store::pauseFileName).string() << "\n";
+    return 1;
+  }
+  const Renderings& renderings = companion.outside.renderings();
+  const std::string line = Agent::pausedLine(pause, renderings);
+  companion.store.log(ActivityEntry::Kind::backup,
+                      pause.until ? "Paused backups until " + renderings.shortDateTime(*pause.until)
+                                  : std::string("Paused backups until resumed"));
+  companion.out << line << "\n";
+  return 0;
+}
+
+int resume(const Companion& companion) {
+  const auto pause = companion.store.loadPause();
+  if (!pause || !pause->holds(companion.now)) {
+    // An expired pause is over already; its file goes, quietly.
+    if (pause) companion.store.clearPause();
+    companion.out << "Backups are not paused\n";
+    return 0;
+  }
+  if (!companion.store.clearPause()) {
+    companion.err << "Couldn't remove " << (companion.store.directory() / Store::pauseFileName).string() << "\n";
+    return 1;
+  }
+  companion.store.log(ActivityEntry::Kind::backup, "Resumed backups");
+  companion.out << "Resumed backups\n";
   return 0;
 }
 

@@ -26,9 +26,16 @@ struct Companion {
   std::ostream& err;
 };
 
+// Exits 1 when something needs attention.
 int status(const Companion& companion, bool json);
+// Exits 1 when a check fails.
+int doctor(const Companion& companion, bool json);
 int next(const Companion& companion, std::size_t count, bool json);
+int history(const Companion& companion, std::size_t limit, bool json);
 int log(const Companion& companion, std::size_t limit, bool json);
+// `duration` as typed ("2h"); empty: until resumed.
+int pause(const Companion& companion, const std::string& duration);
+int resume(const Companion& companion);
 int clearLog(const Companion& companion);
 int check(const Companion& companion);
 int settings(const Companion& companion, bool json);

@@ -18,12 +18,21 @@ timemachine="$sandbox/timemachine"
 # The agent's outside locations are fixed when it is built: here they point
 # into the sandbox (the simulator as "tmutil", its preferences file, and a
 # power-supply folder with an adapter plugged in).
+echo "== Configuring the build"
 quillon_configure "$build" -DQUILLON_BUILD_TESTS=OFF \
   -DQUILLON_TMUTIL_PATH="$sandbox/bin/tmutil" \
   -DQUILLON_TM_PREFERENCES_PATH="$timemachine/com.apple.TimeMachine.plist" \
   -DQUILLON_POWER_SUPPLY_DIR="$sandbox/power_supply" \
   -DQUILLON_TMSIM_STATE_DIR="$timemachine"
-cmake --build "$build" --parallel "$(nproc)" --target quillon-agent quillon tmsim >/dev/null
+# The first build takes minutes: show how far it has come on one line.
+echo "== Building quillon-agent, quillon and tmsim in $build"
+cmake --build "$build" --parallel "$(nproc)" --target quillon-agent quillon tmsim |
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      if [ -t 1 ]; then printf '\r   %3s%% built' "${BASH_REMATCH[1]}"; else echo "   ${BASH_REMATCH[1]}% built"; fi
+    fi
+  done
+[ -t 1 ] && printf '\r   100%% built\n'
 
 rm -rf "$sandbox"
 mkdir -p "$sandbox/bin" "$sandbox/power_supply/AC" "$sandbox/home/.local/share/Quillon"
@@ -86,3 +95,7 @@ quillon next --count 3
 echo
 echo "== quillon log"
 quillon log
+echo
+echo "== Keep using quillon against the simulator:"
+echo "   env -u XDG_DATA_HOME HOME=$sandbox/home $build/companion/quillon status"
+echo "   (the agent: $build/agent/quillon-agent, with the same HOME; the simulator: $sandbox/bin/tmutil --sim-show)"

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/health.h"
 #include "agent/outlook.h"
 #include "region/remembered_rendering.h"
 
@@ -57,11 +58,20 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   const auto started = outside.startBackup();
   if (!started) {
     const std::string& description = started.error().description;
-    store.log(ActivityEntry::Kind::error, "Couldn't start a backup: " + description);
+    store.log(ActivityEntry::Kind::error, std::string(Agent::startFailedOpening) + description);
     return "Backup failed to start: " + description;
   }
-  store.log(ActivityEntry::Kind::backup, "Started a scheduled backup");
+  store.log(ActivityEntry::Kind::backup, Agent::startedMessage);
   return "Started a backup";
+}
+
+// The pause that holds now; one that has run out is removed and its end
+// logged (outside a dry run), so that it ends by itself.
+std::optional<BackupPause> currentPause(Instant now, const Store& store, bool dryRun) {
+  auto pause = store.loadPause();
+  if (!pause || pause->holds(now)) return pause;
+  if (!dryRun && store.clearPause()) store.log(ActivityEntry::Kind::backup, Agent::pauseEndedMessage);
+  return std::nullopt;
 }
 
 // The tick itself, once it is its turn.
@@ -80,7 +90,14 @@ std::string tickInOwnTurn(Instant now, const Store& store, bool dryRun, Outside&
   }
 
   const BackupDecision decision = Agent::outlook(settings.schedule, loaded, status, now, calendar, outside).decision;
-  lines.push_back(act(decision, now, store, dryRun, outside, state));
+  // A pause holds a backup back whatever the decision, except that of a
+  // schedule that is off, which has nothing to hold.
+  if (const auto pause = currentPause(now, store, dryRun); pause && !decision.as<BackupDecision::Off>()) {
+    state.waiting.reset();
+    lines.push_back(Agent::pausedLine(*pause, outside.renderings()));
+  } else {
+    lines.push_back(act(decision, now, store, dryRun, outside, state));
+  }
   if (!dryRun) {
     state.lastCheck = now;
     store.save(state);
@@ -92,6 +109,10 @@ std::string tickInOwnTurn(Instant now, const Store& store, bool dryRun, Outside&
 }
 
 }  // namespace
+
+std::string Agent::pausedLine(const BackupPause& pause, const Renderings& renderings) {
+  return "Backups are paused until " + (pause.until ? renderings.shortDateTime(*pause.until) : std::string("resumed"));
+}
 
 std::optional<Instant> Agent::reference(const AgentState& state,
                                         const std::optional<TimeMachinePreferences>& preferences, Instant now) {

@@ -15,7 +15,10 @@ namespace quillon::Agent {
 
 // One pass of the agent: load settings and state, clean up snapshots when
 // the policy is on, gather the conditions, decide, start a backup when it is
-// due and may start, log, save the state. Returns the report of one or two
+// due and may start, log, save the state. While a pause holds (Store's
+// "pause.json") and the schedule is on, no backup starts and the decision
+// line is pausedLine; a pause that has run out is removed and its end
+// logged. Returns the report of one or two
 // lines (no final line feed). A dry run reads and decides the same way but
 // deletes, thins, starts, logs and saves nothing. Never fails.
 //
@@ -37,6 +40,13 @@ inline constexpr std::string_view anotherTickLine = "Another check is running";
 // that of the tick it waited for.
 std::optional<std::string> tickInTurn(const Store& store, bool dryRun, std::chrono::milliseconds patience,
                                       const std::function<Instant()>& clock, Outside& outside = Outside::system());
+
+// "Backups are paused until " and the end of the pause, or "resumed" for a
+// pause without an end.
+std::string pausedLine(const BackupPause& pause, const Renderings& renderings);
+
+// The log's message when a pause ends by itself.
+inline constexpr std::string_view pauseEndedMessage = "Resumed backups: the pause ended";
 
 // The instant the schedule counts from: the later of Time Machine's last
 // backup and the agent's last attempt; absent when neither is known. Each

@@ -44,9 +44,18 @@ Agent::Outlook Agent::outlook(const BackupSchedule& schedule, const AgentState& 
                               const std::optional<BackupStatus>& status, Instant now, const Calendar& calendar,
                               Outside& outside) {
   const auto destinations = outside.destinations();
-  auto preferences = outside.preferences();
+  const auto preferences = outside.preferences();
+  return outlook(schedule, state, status, destinations, preferences, now, calendar, outside);
+}
+
+Agent::Outlook Agent::outlook(const BackupSchedule& schedule, const AgentState& state,
+                              const std::optional<BackupStatus>& status,
+                              const Expected<std::vector<Destination>>& destinations,
+                              const Expected<TimeMachinePreferences>& preferences, Instant now,
+                              const Calendar& calendar, Outside& outside) {
   const std::optional<Instant> lastBackup = preferences ? preferences->lastBackup : std::nullopt;
-  const auto referenceInstant = reference(state, valueOrNothing(std::move(preferences)), now);
+  const auto known = preferences ? std::optional(*preferences) : std::nullopt;
+  const auto referenceInstant = reference(state, known, now);
   const BackupDecision decision = decideProbing(schedule, referenceInstant, now, status && status->running,
                                                 destinations && anyReady(*destinations), calendar, outside);
   return Outlook{decision, lastBackup, referenceInstant, upcomingRun(schedule, referenceInstant, now, calendar)};

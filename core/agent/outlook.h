@@ -24,4 +24,11 @@ struct Outlook {
 Outlook outlook(const BackupSchedule& schedule, const AgentState& state, const std::optional<BackupStatus>& status,
                 Instant now, const Calendar& calendar, Outside& outside);
 
+// The same with the destinations and the preferences as already read (a
+// failure counts as none, as in a tick); `outside` serves the probes alone.
+Outlook outlook(const BackupSchedule& schedule, const AgentState& state, const std::optional<BackupStatus>& status,
+                const Expected<std::vector<Destination>>& destinations,
+                const Expected<TimeMachinePreferences>& preferences, Instant now, const Calendar& calendar,
+                Outside& outside);
+
 }  // namespace quillon::Agent

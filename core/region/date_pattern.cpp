@@ -158,4 +158,13 @@ std::string patternOnClock(std::string_view pattern, HourClock clock, std::strin
   return joined(parts);
 }
 
+std::string weekdaySkeleton(HourClock clock) {
+  switch (clock) {
+    case HourClock::locale: return "EEEdMMMjmm";
+    case HourClock::twelveHour: return "EEEdMMMhmm";
+    case HourClock::twentyFourHour: return "EEEdMMMHmm";
+  }
+  return "EEEdMMMjmm";
+}
+
 }  // namespace quillon

@@ -15,4 +15,9 @@ namespace quillon {
 // The locale's clock, or a pattern without hours, leaves it as it is.
 std::string patternOnClock(std::string_view pattern, HourClock clock, std::string_view twelveHourTime);
 
+// The skeleton of the weekday, the day, the month's short name and the time
+// ("EEEdMMMjmm"), whose hour is the locale's own ("j"), or "h" or "H" on a
+// clock the user chose.
+std::string weekdaySkeleton(HourClock clock);
+
 }  // namespace quillon

@@ -24,7 +24,10 @@ struct ShownZone {
   std::optional<std::int64_t> offset;
 };
 
-enum class DatePart { none, shortDate };
+// The date shown before the time: none, the short numeric date
+// ("12/16/26"), or the weekday, the day and the month's short name in the
+// locale's order ("Thu, Dec 17").
+enum class DatePart { none, shortDate, weekdayDate };
 
 // Whose region a set of formats serves: the user's own, whose formats the
 // platform may know beyond its locale (the user's date formats and clock
@@ -34,8 +37,8 @@ enum class RegionSource { user, given };
 class PlatformFormats {
  public:
   virtual ~PlatformFormats() = default;
-  // The short time of `at`, after the short numeric date when `date` asks
-  // for it, on the region's clock; empty when the platform fails.
+  // The short time of `at`, after the date that `date` asks for, on the
+  // region's clock; empty when the platform fails.
   virtual std::string dateTime(Instant at, DatePart date, const ShownZone& zone) = 0;
   // `number` in the number locale, with its decimal mark and grouping;
   // empty when the platform fails.

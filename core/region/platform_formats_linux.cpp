@@ -53,7 +53,11 @@ class IcuFormats final : public PlatformFormats {
                        &status),
         icu_.udat_close);
     if (U_FAILURE(status) || !format) return {};
-    if (region_.hourClock != HourClock::locale) {
+    if (date == DatePart::weekdayDate) {
+      const auto pattern = bestPattern(locale, weekdaySkeleton(region_.hourClock));
+      if (!pattern) return {};
+      icu_.udat_applyPattern(format.get(), false, pattern->c_str(), static_cast<std::int32_t>(pattern->size()));
+    } else if (region_.hourClock != HourClock::locale) {
       const auto pattern = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
         return icu_.udat_toPattern(format.get(), false, buffer, capacity, error);
       });
@@ -98,15 +102,20 @@ class IcuFormats final : public PlatformFormats {
   }
 
   std::string askTwelveHourTime(const char* locale) const {
+    const auto pattern = bestPattern(locale, "hmm");
+    return pattern ? utf8Text(icu_, *pattern) : "h:mm a";
+  }
+
+  // The locale's best pattern for the fields of `skeleton` ("EEEdMMMjmm").
+  std::optional<std::u16string> bestPattern(const char* locale, const std::string& skeleton) const {
     UErrorCode status = U_ZERO_ERROR;
     const IcuOwner<UDateTimePatternGenerator> generator(icu_.udatpg_open(locale, &status), icu_.udatpg_close);
-    if (U_FAILURE(status) || !generator) return "h:mm a";
-    constexpr std::u16string_view skeleton = u"hmm";
-    const auto pattern = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
-      return icu_.udatpg_getBestPattern(generator.get(), skeleton.data(), static_cast<std::int32_t>(skeleton.size()),
+    if (U_FAILURE(status) || !generator) return std::nullopt;
+    const std::u16string wanted = icuText(icu_, skeleton);
+    return icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+      return icu_.udatpg_getBestPattern(generator.get(), wanted.data(), static_cast<std::int32_t>(wanted.size()),
                                         buffer, capacity, error);
     });
-    return pattern ? utf8Text(icu_, *pattern) : "h:mm a";
   }
 
   const IcuFunctions& icu_;

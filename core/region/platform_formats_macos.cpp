@@ -58,7 +58,14 @@ class CoreFoundationFormats final : public PlatformFormats {
                               date == DatePart::shortDate ? kCFDateFormatterShortStyle : kCFDateFormatterNoStyle,
                               kCFDateFormatterShortStyle));
     if (!formatter) return {};
-    if (clock_ != HourClock::locale) {
+    if (date == DatePart::weekdayDate) {
+      const cf::Owned<CFStringRef> wanted = cf::string(weekdaySkeleton(clock_));
+      const cf::Owned<CFStringRef> pattern(
+          wanted ? CFDateFormatterCreateDateFormatFromTemplate(kCFAllocatorDefault, wanted.get(), 0, dates_.get())
+                 : nullptr);
+      if (!pattern) return {};
+      CFDateFormatterSetFormat(formatter.get(), pattern.get());
+    } else if (clock_ != HourClock::locale) {
       // Borrowed from the formatter: read before its format changes.
       if (const auto pattern = cf::text(CFDateFormatterGetFormat(formatter.get()))) {
         const cf::Owned<CFStringRef> adjusted = cf::string(patternOnClock(*pattern, clock_, twelveHourTime()));

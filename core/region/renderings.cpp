@@ -49,10 +49,13 @@ std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, Hour
   const int minute = minuteOfDay % 60;
   std::array<char, 64> text{};
   int length = 0;
-  if (date == DatePart::shortDate) {
+  if (date != DatePart::none) {
+    // 1 January 1970, day 0, was a Thursday.
+    static constexpr std::array<const char*, 7> weekdays = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     const CivilDate day = civilFromDays(split.day);
-    length = std::snprintf(text.data(), text.size(), "%04lld-%02u-%02u ", static_cast<long long>(day.year), day.month,
-                           day.day);
+    const char* weekday = weekdays[static_cast<std::size_t>(((split.day % 7) + 7) % 7)];
+    length = std::snprintf(text.data(), text.size(), "%s%s%04lld-%02u-%02u ", date == DatePart::weekdayDate ? weekday : "",
+                           date == DatePart::weekdayDate ? " " : "", static_cast<long long>(day.year), day.month, day.day);
   }
   if (clock == HourClock::twelveHour) {
     length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%d:%02d %s",
@@ -111,6 +114,10 @@ std::string Renderings::shortTime(Instant at) const {
 
 std::string Renderings::shortDateTime(Instant at) const {
   return dateTimeText(formats(), at, DatePart::shortDate, zoneOf(region_, at), region_.hourClock);
+}
+
+std::string Renderings::weekdayDateTime(Instant at) const {
+  return dateTimeText(formats(), at, DatePart::weekdayDate, zoneOf(region_, at), region_.hourClock);
 }
 
 std::string Renderings::timeOfDay(int hour, int minute) const {

@@ -55,6 +55,11 @@ class Renderings {
   std::string shortTime(Instant at) const;
   // Short numeric date and short time: "12/16/26, 3:14 PM" in en_US.
   std::string shortDateTime(Instant at) const;
+  // The weekday, the day, the month's short name and the time, in the
+  // locale's order: "Thu, Dec 17, 9:00 AM" in en_US, "Do., 17. Dez., 09:00"
+  // in de_DE. Without the platform's formatters, the plain form after the
+  // weekday's English abbreviation ("Thu 2026-12-17 09:00").
+  std::string weekdayDateTime(Instant at) const;
   // A time of day as the region's clock shows it, in any zone ("12:30 PM");
   // `hour` 0-23, `minute` 0-59.
   std::string timeOfDay(int hour, int minute) const;

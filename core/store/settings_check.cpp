@@ -12,26 +12,6 @@ namespace quillon {
 
 using Kind = SettingKey::Kind;
 
-const std::array<SettingKey, 18> settingKeys = {{
-    {"schedule.isEnabled", Kind::flag, "true or false"},
-    {"schedule.mode", Kind::mode, "interval or calendar"},
-    {"schedule.intervalHours", Kind::integer, "1 to 8760"},
-    {"schedule.times", Kind::times, "times of day as HH:MM, separated by commas"},
-    {"schedule.weekdays", Kind::weekdays, "1 (Sunday) to 7 (Saturday) or Sun to Sat, separated by commas"},
-    {"schedule.requiresPower", Kind::flag, "true or false"},
-    {"schedule.waitsForIdle", Kind::flag, "true or false"},
-    {"schedule.idleMinutes", Kind::integer, "0 or more"},
-    {"schedule.hasQuietHours", Kind::flag, "true or false"},
-    {"schedule.quietStart", Kind::timeOfDay, "a time of day as HH:MM"},
-    {"schedule.quietEnd", Kind::timeOfDay, "a time of day as HH:MM"},
-    {"snapshots.isEnabled", Kind::flag, "true or false"},
-    {"snapshots.limitsCount", Kind::flag, "true or false"},
-    {"snapshots.maxCount", Kind::integer, "1 or more"},
-    {"snapshots.limitsAge", Kind::flag, "true or false"},
-    {"snapshots.maxAgeHours", Kind::integer, "1 or more"},
-    {"snapshots.keepsFreeSpace", Kind::flag, "true or false"},
-    {"snapshots.minFreeGB", Kind::integer, "0 or more"},
-}};
 
 namespace {
 
@@ -191,7 +171,7 @@ void checkTimeShape(const Json& value, const std::string& where, std::vector<Set
 
 void checkMemberShape(const SettingKey& key, const Json& value, std::vector<SettingsProblem>& problems) {
   const std::string where(key.path);
-  switch (key.kind) {
+  switch (key.kind()) {
     case Kind::flag:
       if (!value.is_boolean()) mistyped(value, where, "true or false", problems);
       return;
@@ -215,9 +195,7 @@ void checkMemberShape(const SettingKey& key, const Json& value, std::vector<Sett
   }
 }
 
-bool isKnownMember(std::string_view path) {
-  return std::any_of(settingKeys.begin(), settingKeys.end(), [&](const SettingKey& key) { return key.path == path; });
-}
+bool isKnownMember(std::string_view path) { return settingKeyNamed(path) != nullptr; }
 
 // Walks the document against the members the agent reads. `fatal` gets what
 // makes the reader fail; `ignored` gets the members it skips, which are

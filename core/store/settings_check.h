@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "store/quillon_settings.h"
+#include "store/setting_keys.h"
 
 namespace quillon {
 
-// Every member of "settings.json" that a person may change, by its path in
-// the file ("schedule.intervalHours"), the form of its value, and what a
-// value may be, in words.
-struct SettingKey {
-  enum class Kind { flag, integer, mode, timeOfDay, times, weekdays };
-  std::string_view path;
-  Kind kind;
-  std::string_view allowed;
-};
-extern const std::array<SettingKey, 18> settingKeys;
 
 // One thing to say about the settings: where (a member path such as
 // "schedule.times[1].hour", or "line 3, column 7" for the file's syntax;
@@ -45,10 +36,6 @@ struct SettingsProblem {
 // switching it on later would act on them. Empty when there is nothing to say.
 std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings,
                                            std::optional<std::int64_t> startupCapacity = std::nullopt);
-
-// The longest interval a schedule may have: a year. Longer is a slip, and
-// far longer gives runs that no date can name.
-inline constexpr std::int64_t kLongestIntervalHours = 8760;
 
 // The text of "settings.json" read as the agent reads it, and everything
 // worth saying about it.

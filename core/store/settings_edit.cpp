@@ -6,12 +6,11 @@
 #include <set>
 
 #include "store/settings_check.h"
+#include "util/nearest_name.h"
 
 namespace quillon {
 
 namespace {
-
-using Kind = SettingKey::Kind;
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -79,44 +78,15 @@ std::optional<std::vector<Item>> listText(std::string_view text, Read read) {
   return result;
 }
 
-// The field a key names, as a pointer of the right type; exactly one of
-// them is set.
-struct Field {
-  bool* flag = nullptr;
-  std::int64_t* integer = nullptr;
-  BackupSchedule::Mode* mode = nullptr;
-  TimeOfDay* time = nullptr;
-  std::vector<TimeOfDay>* times = nullptr;
-  std::set<std::int64_t>* weekdays = nullptr;
-};
-
-Field field(QuillonSettings& settings, std::string_view key) {
-  BackupSchedule& s = settings.schedule;
-  SnapshotPolicy& p = settings.snapshots;
-  if (key == "schedule.isEnabled") return {.flag = &s.isEnabled};
-  if (key == "schedule.mode") return {.mode = &s.mode};
-  if (key == "schedule.intervalHours") return {.integer = &s.intervalHours};
-  if (key == "schedule.times") return {.times = &s.times};
-  if (key == "schedule.weekdays") return {.weekdays = &s.weekdays};
-  if (key == "schedule.requiresPower") return {.flag = &s.requiresPower};
-  if (key == "schedule.waitsForIdle") return {.flag = &s.waitsForIdle};
-  if (key == "schedule.idleMinutes") return {.integer = &s.idleMinutes};
-  if (key == "schedule.hasQuietHours") return {.flag = &s.hasQuietHours};
-  if (key == "schedule.quietStart") return {.time = &s.quietStart};
-  if (key == "schedule.quietEnd") return {.time = &s.quietEnd};
-  if (key == "snapshots.isEnabled") return {.flag = &p.isEnabled};
-  if (key == "snapshots.limitsCount") return {.flag = &p.limitsCount};
-  if (key == "snapshots.maxCount") return {.integer = &p.maxCount};
-  if (key == "snapshots.limitsAge") return {.flag = &p.limitsAge};
-  if (key == "snapshots.maxAgeHours") return {.integer = &p.maxAgeHours};
-  if (key == "snapshots.keepsFreeSpace") return {.flag = &p.keepsFreeSpace};
-  if (key == "snapshots.minFreeGB") return {.integer = &p.minFreeGB};
-  return {};
+// The field `key` names; none for an unknown key.
+SettingField field(QuillonSettings& settings, std::string_view key) {
+  const SettingKey* known = settingKeyNamed(key);
+  return known != nullptr ? known->field(settings) : SettingField{};
 }
 
 // Stores the typed value in the key's field; false when it does not read.
 bool assign(QuillonSettings& settings, std::string_view key, std::string_view text) {
-  const Field target = field(settings, key);
+  const SettingField target = field(settings, key);
   if (target.flag) {
     const auto value = flagText(text);
     if (value) *target.flag = *value;
@@ -150,11 +120,6 @@ bool assign(QuillonSettings& settings, std::string_view key, std::string_view te
   return false;
 }
 
-const SettingKey* keyNamed(std::string_view path) {
-  const auto found =
-      std::find_if(settingKeys.begin(), settingKeys.end(), [&](const SettingKey& key) { return key.path == path; });
-  return found == settingKeys.end() ? nullptr : &*found;
-}
 
 bool isUnder(std::string_view where, std::string_view key) {
   return where == key || (where.starts_with(key) && (where[key.size()] == '.' || where[key.size()] == '['));
@@ -181,9 +146,13 @@ Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vect
   std::set<std::string> unread;
   for (const SettingChange& change : changes) {
     const std::string given = change.key + "=" + change.value;
-    const SettingKey* key = keyNamed(change.key);
+    const SettingKey* key = settingKeyNamed(change.key);
     if (!key) {
-      refusals.push_back(given + ": there is no setting " + change.key);
+      std::string refusal = given + ": there is no setting " + change.key;
+      std::vector<std::string_view> paths;
+      for (const SettingKey& known : settingKeys) paths.push_back(known.path);
+      if (const auto nearest = nearestName(change.key, paths)) refusal += " (did you mean " + std::string(*nearest) + "?)";
+      refusals.push_back(std::move(refusal));
     } else if (!seen.insert(change.key).second) {
       refusals.push_back(given + ": " + change.key + " is given more than once");
     } else if (!assign(settings, change.key, change.value)) {
@@ -213,7 +182,7 @@ Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vect
 
 std::string settingText(const QuillonSettings& settings, std::string_view key) {
   QuillonSettings copy = settings;
-  const Field source = field(copy, key);
+  const SettingField source = field(copy, key);
   const auto twoDigits = [](std::int64_t number) {
     std::string digits = std::to_string(number);
     if (digits.size() < 2) digits.insert(digits.begin(), '0');

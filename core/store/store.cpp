@@ -1,5 +1,12 @@
 #include "store/store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "store/store_paths.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
@@ -36,21 +43,19 @@ std::optional<std::filesystem::path> Store::file(std::string_view name) const {
 }
 
 template <typename Record>
-Record Store::load(std::string_view from) const {
+std::optional<Record> Store::load(std::string_view from) const {
   const auto path = file(from);
-  if (!path) return Record();
+  if (!path) return std::nullopt;
   const auto bytes = readFile(*path, readLimit);
-  if (!bytes) return Record();
+  if (!bytes) return std::nullopt;
   const auto value = parseJson(*bytes);
-  if (!value) return Record();
-  auto record = Record::fromJson(*value);
-  if (!record) return Record();
-  return std::move(*record);
+  if (!value) return std::nullopt;
+  return valueOrNothing(Record::fromJson(*value));
 }
 
-QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSettingsFile); }
+QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSettingsFile).value_or(QuillonSettings()); }
 
-AgentState Store::loadState() const { return load<AgentState>(kStateFile); }
+AgentState Store::loadState() const { return load<AgentState>(kStateFile).value_or(AgentState()); }
 
 void Store::save(const Expected<Json>& value, std::string_view to) const {
   const auto path = file(to);
@@ -63,6 +68,51 @@ void Store::save(const Expected<Json>& value, std::string_view to) const {
 void Store::save(const QuillonSettings& settings) const { save(toJson(settings), kSettingsFile); }
 
 void Store::save(const AgentState& state) const { save(toJson(state), kStateFile); }
+
+std::optional<BackupPause> Store::loadPause() const { return load<BackupPause>(pauseFileName); }
+
+void Store::save(const BackupPause& pause) const { save(toJson(pause), pauseFileName); }
+
+bool Store::clearPause() const {
+  const auto path = file(pauseFileName);
+  if (!path) return false;
+  std::error_code error;
+  std::filesystem::remove(*path, error);
+  return !error;
+}
+
+std::vector<Error> Store::problems() const {
+  if (directory_.empty()) return {Error{"There is no home folder, so the agent has nowhere to keep its files"}};
+  std::vector<Error> found;
+  for (const std::string_view name : {kStateFile, kActivityFile, pauseFileName}) {
+    const auto path = directory_ / name;
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) continue;
+    if (!std::filesystem::is_regular_file(status)) {
+      found.push_back({"Couldn't read " + path.string() + ": it is not a regular file"});
+      continue;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      found.push_back({"Couldn't read " + path.string() + ": " + std::strerror(errno)});
+    } else {
+      ::close(fd);
+    }
+  }
+  std::filesystem::path folder = directory_;
+  std::error_code error;
+  while (!std::filesystem::exists(folder, error) && folder.has_relative_path()) folder = folder.parent_path();
+  std::string probe = (folder / ".quillon-write-test-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    found.push_back({"Couldn't write in " + folder.string() + ": " + std::strerror(errno)});
+  } else {
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  return found;
+}
 
 void Store::log(ActivityEntry::Kind kind, std::string_view message) const {
   const auto path = file(kActivityFile);

@@ -9,6 +9,7 @@
 
 #include "store/activity_entry.h"
 #include "store/agent_state.h"
+#include "store/backup_pause.h"
 #include "store/quillon_settings.h"
 #include "util/file_lock.h"
 
@@ -48,6 +49,8 @@ class Store {
   // unreadable, a longer log line is passed over, so that a file that
   // someone else left in the folder cannot exhaust memory.
   static constexpr std::size_t readLimit = 1024 * 1024;
+  // The pause of scheduled backups, when there is one.
+  static constexpr std::string_view pauseFileName = "pause.json";
 
   // The file's record, or the default when it is missing or invalid; the
   // file is never touched. Only a regular file of at most readLimit bytes
@@ -59,6 +62,20 @@ class Store {
   // Replaces the file atomically, creating the folder when needed.
   void save(const QuillonSettings& settings) const;
   void save(const AgentState& state) const;
+
+  // The pause in "pause.json"; absent when there is none or it does not read,
+  // so a damaged file pauses nothing.
+  std::optional<BackupPause> loadPause() const;
+  void save(const BackupPause& pause) const;
+  // Deletes "pause.json"; true when it is gone afterwards.
+  bool clearPause() const;
+
+  // What keeps the store from working, each saying what and why: a file of
+  // the folder that exists but cannot be read, or a folder in which no file
+  // can be written (tried with a file of its own, removed at once; a folder
+  // not made yet is tried in its nearest existing parent). Empty when all is
+  // well. settings.json is left to the settings' own reading.
+  std::vector<Error> problems() const;
 
   // Appends an entry dated by the system clock now, to a regular file only:
   // a FIFO or a device in the log's place drops the entry at once.
@@ -92,8 +109,9 @@ class Store {
   // The named file of the folder; absent for an unbound store.
   std::optional<std::filesystem::path> file(std::string_view name) const;
   void save(const Expected<Json>& value, std::string_view to) const;
+  // The file's record; absent when it is missing or invalid.
   template <typename Record>
-  Record load(std::string_view from) const;
+  std::optional<Record> load(std::string_view from) const;
   Expected<std::optional<FileLock>> lock(std::string_view name, std::chrono::milliseconds patience) const;
 
   std::filesystem::path directory_;

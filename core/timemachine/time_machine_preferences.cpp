@@ -1,5 +1,7 @@
 #include "timemachine/time_machine_preferences.h"
 
+#include <algorithm>
+
 #include "timemachine/plist_values.h"
 
 namespace quillon {
@@ -30,8 +32,12 @@ Expected<TimeMachinePreferences> parsePreferences(std::string_view data) {
   for (const auto* destination : plist::dictionaries(entry(*root, "Destinations"))) {
     for (const Instant date : snapshotDates(entry(*destination, "SnapshotDates"))) {
       preferences.lastBackup = later(preferences.lastBackup, date);
+      preferences.backupDates.push_back(date);
     }
   }
+  std::ranges::sort(preferences.backupDates);
+  const auto repeated = std::ranges::unique(preferences.backupDates);
+  preferences.backupDates.erase(repeated.begin(), repeated.end());
   return preferences;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "util/error.h"
 #include "util/instant.h"
@@ -12,6 +13,9 @@ namespace quillon {
 struct TimeMachinePreferences {
   bool autoBackup = false;
   std::optional<Instant> lastBackup;  // the latest snapshot date of any destination
+  // Every destination's snapshot dates, the dates of completed backups,
+  // oldest first, each once.
+  std::vector<Instant> backupDates{};
 
   bool operator==(const TimeMachinePreferences&) const = default;
 };

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "store/settings_edit.h"
 #include "store/store.h"
@@ -139,13 +142,13 @@ TEST_F(Companion, StatusWaitsForTheReasonThatATickThenRecords) {
 TEST_F(Companion, StatusNamesTheProblemOfUnreadableSettings) {
   writeStore("settings.json", "{\"schedule\": {\"isEnabled\": true,}}");
   const auto json = quillon({"status", "--json"});
-  ASSERT_EQ(json.status, 0);
+  ASSERT_EQ(json.status, 1);
   const Json status = parsed(json.out);
   EXPECT_EQ(status["decision"], "off");
   EXPECT_EQ(status["settingsProblem"], "line 1, column 33: syntax error while parsing object key - unexpected '}'; "
                                        "expected string literal");
   const auto words = quillon({"status"});
-  EXPECT_NE(words.out.find("Settings: " + (store / "settings.json").string() +
+  EXPECT_NE(words.out.find("Needs attention:\n  " + (store / "settings.json").string() +
                            " can't be read, so the agent uses the defaults (everything off): line 1, column 33"),
             std::string::npos)
       << words.out;
@@ -180,15 +183,17 @@ TEST_F(Companion, NextCountsAcrossADaylightSavingChange) {
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(parsed(json.out), Json::parse(R"(["2026-03-08T07:00:00Z", "2026-03-09T06:30:00Z", "2026-03-10T06:30:00Z"])"));
   const auto american = quillon({"next", "--count", "3"}, kAmerican);
-  EXPECT_EQ(american.out, "3/8/26, 3:00\u202FAM\n3/9/26, 2:30\u202FAM\n3/10/26, 2:30\u202FAM\n");
+  EXPECT_EQ(american.out,
+            "Sun, Mar 8, 3:00\u202FAM, in 19 h\nMon, Mar 9, 2:30\u202FAM, in 1 d 18 h\n"
+            "Tue, Mar 10, 2:30\u202FAM, in 2 d 18 h\n");
 
   ASSERT_EQ(quillon({"set", "schedule.mode=interval", "schedule.intervalHours=24"}).status, 0);
   writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T11:00:00Z\"}");
   const auto interval = quillon({"next", "--count", "2"}, kAmerican);
-  EXPECT_EQ(interval.out, "3/8/26, 7:00\u202FAM\n3/9/26, 7:00\u202FAM\n");
+  EXPECT_EQ(interval.out, "Sun, Mar 8, 7:00\u202FAM, in 23 h\nMon, Mar 9, 7:00\u202FAM, in 1 d 23 h\n");
   // Berlin changes three weeks later: the same instants, its own clock.
   const auto german = quillon({"next", "--count", "2"}, kGerman);
-  EXPECT_EQ(german.out, "08.03.26, 12:00\n09.03.26, 12:00\n");
+  EXPECT_EQ(german.out, "So., 8. M\u00e4rz, 12:00, in 23 h\nMo., 9. M\u00e4rz, 12:00, in 1 d 23 h\n");
 }
 
 TEST_F(Companion, NextSaysWhenThereIsNothingToCome) {
@@ -367,7 +372,8 @@ TEST_F(Companion, SetRefusesEveryBadValueAndLeavesTheFileByteForByte) {
        "schedule.weekdays=0: 0 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))"},
       {{"schedule.mode=calendar", "schedule.times="},
        "schedule.times=: a calendar schedule without times never backs up (allowed: at least one time)"},
-      {{"snapshots.maxcount=2"}, "snapshots.maxcount=2: there is no setting snapshots.maxcount"},
+      {{"snapshots.maxcount=2"},
+       "snapshots.maxcount=2: there is no setting snapshots.maxcount (did you mean snapshots.maxCount?)"},
       {{"schedule.isEnabled=true", "schedule.isEnabled=false"},
        "schedule.isEnabled=false: schedule.isEnabled is given more than once"},
       {{"schedule.isEnabled=false", "snapshots.minFreeGB=-5"},
@@ -725,6 +731,299 @@ TEST_F(Companion, RegistrationWithoutAServiceManagerFailsWithTheStandInsError) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Couldn't " + command + " app.quillon.agent.plist: there is no service manager on this system\n");
+  }
+}
+
+// Time Machine's completed backups at these instants.
+std::string preferencesWith(const std::vector<std::string>& dates) {
+  std::string plist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Destinations</key><array><dict><key>SnapshotDates</key><array>)";
+  for (const std::string& date : dates) plist += "<date>" + date + "</date>";
+  return plist + "</array></dict></array></dict></plist>\n";
+}
+
+std::string entryLine(const std::string& date, const std::string& kind, const std::string& message) {
+  static int count = 0;
+  char id[37];
+  std::snprintf(id, sizeof id, "3F2504E0-4F89-41D3-9A0C-%012d", ++count);
+  return R"({"date":")" + date + R"(","id":")" + id + R"(","kind":")" + kind + R"(","message":")" + message + "\"}\n";
+}
+
+std::vector<std::string> attentionCodes(const Json& status) {
+  std::vector<std::string> codes;
+  for (const Json& item : status["attention"]) codes.push_back(item["code"].get<std::string>());
+  return codes;
+}
+
+TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
+  const std::string storeFile = (store / "state.json").string();
+  const struct {
+    const char* code;
+    std::function<void()> cause;
+    std::function<void()> clear;
+    std::string text;  // the start of the item's text
+  } cases[] = {
+      {"settingsUnreadable", [this] { writeStore("settings.json", "{"); }, [this] { settings(true, false); },
+       (store / "settings.json").string() + " can't be read"},
+      {"settingsProblem", [this] { writeStore("settings.json", settingsWith("/snapshots/maxCount", 0)); },
+       [this] { settings(true, false); },
+       (store / "settings.json").string() + ": snapshots.maxCount: a count limit below 1"},
+      {"statusUnreadable",
+       [this] {
+         folder.write("fake/status.exit", "1");
+         folder.write("fake/status.err", "no access");
+       },
+       [this] { std::filesystem::remove(folder.path() / "fake/status.exit"); },
+       "Time Machine's status can't be read: "},
+      {"destinationsUnreadable", [this] { folder.write("fake/destinationinfo.exit", "1"); },
+       [this] { std::filesystem::remove(folder.path() / "fake/destinationinfo.exit"); },
+       "Time Machine's backup disks can't be read, so the agent waits as if none were connected: "},
+      {"backupOverdue", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z"; },
+       [this] { environment["QUILLON_E2E_NOW"] = kNow; },
+       "The last backup, 12/16/26, 4:00\u202FAM, is more than 12 h old"},
+      {"lastBackupUnknown", [this] { std::filesystem::remove(folder.path() / "fake/com.apple.TimeMachine.plist"); },
+       [this] { folder.write("fake/com.apple.TimeMachine.plist", kPreferences); },
+       "Time Machine's last backup can't be read: "},
+      {"startsFailing",
+       [this] {
+         writeStore("activity.jsonl", entryLine("2026-12-16T10:00:00Z", "error", "Couldn't start a backup: busy") +
+                                          entryLine("2026-12-16T11:00:00Z", "error", "Couldn't start a backup: gone"));
+       },
+       [this] {
+         writeStore("activity.jsonl", read(store / "activity.jsonl") +
+                                          entryLine("2026-12-16T11:30:00Z", "backup", "Started a scheduled backup"));
+       },
+       "The last 2 backup starts failed, since 12/16/26, 5:00\u202FAM: gone"},
+      {"storeProblem", [this] { std::filesystem::create_directories(store / "state.json"); },
+       [this] { std::filesystem::remove(store / "state.json"); },
+       "Couldn't read " + storeFile + ": it is not a regular file"},
+  };
+  settings(true, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    c.cause();
+    const auto json = quillon({"status", "--json"});
+    EXPECT_EQ(json.status, 1);
+    const Json status = parsed(json.out);
+    EXPECT_EQ(attentionCodes(status), std::vector<std::string>{c.code});
+    if (!status["attention"].empty()) {
+      EXPECT_EQ(status["attention"][0]["text"].get<std::string>().rfind(c.text, 0), 0u) << status["attention"];
+    }
+    const auto words = quillon({"status"});
+    EXPECT_EQ(words.status, 1);
+    EXPECT_NE(words.out.find("Needs attention:\n  " + c.text), std::string::npos) << words.out;
+
+    c.clear();
+    const auto cleared = quillon({"status", "--json"});
+    EXPECT_EQ(cleared.status, 0) << cleared.out;
+    EXPECT_EQ(parsed(cleared.out)["attention"], Json::array());
+    EXPECT_EQ(quillon({"status"}).out.find("Needs attention"), std::string::npos);
+  }
+}
+
+TEST_F(Companion, StatusSaysWhenABackupIsRunning) {
+  settings(true, false);
+  EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["backupRunning"], false);
+  folder.write("fake/status.out", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Running</key><integer>1</integer></dict></plist>
+)");
+  EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["backupRunning"], true);
+  EXPECT_NE(quillon({"status"}).out.find("\nNow: a backup is running\n"), std::string::npos);
+}
+
+TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
+  settings(true, false);
+  const auto healthy = quillon({"doctor", "--json"});
+  EXPECT_EQ(healthy.status, 0) << healthy.out;
+  std::vector<std::string> names;
+  for (const Json& check : parsed(healthy.out)) {
+    names.push_back(check["check"].get<std::string>());
+    EXPECT_EQ(check["ok"], true) << check;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"tool", "destination", "settings", "store", "agent", "lastBackup"}));
+  const auto words = quillon({"doctor"});
+  EXPECT_EQ(words.status, 0);
+  EXPECT_EQ(
+      words.out.rfind("ok    Time Machine's tool answers\nok    Backup disk: NAS\nok    The settings are sound\n", 0),
+      0u)
+      << words.out;
+
+  const struct {
+    const char* name;
+    std::function<void()> cause;
+    std::vector<std::string> failing;
+  } cases[] = {
+      {"a failing tool", [this] { folder.write("fake/destinationinfo.exit", "1"); }, {"tool", "destination"}},
+      {"no destination",
+       [this] {
+         folder.write("fake/destinationinfo.out", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Destinations</key><array/></dict></plist>
+)");
+       },
+       {"destination"}},
+      {"unsound settings",
+       [this] { writeStore("settings.json", settingsWith("/schedule/intervalHours", 0)); },
+       {"settings"}},
+      {"a store file in the way", [this] { std::filesystem::create_directories(store / "activity.jsonl"); }, {"store"}},
+      {"an old backup", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-20T00:00:00Z"; }, {"lastBackup"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.cause();
+    const auto result = quillon({"doctor", "--json"});
+    EXPECT_EQ(result.status, 1);
+    std::vector<std::string> failing;
+    for (const Json& check : parsed(result.out)) {
+      if (check["ok"] == false) failing.push_back(check["check"].get<std::string>());
+    }
+    EXPECT_EQ(failing, c.failing) << result.out;
+    EXPECT_NE(quillon({"doctor"}).out.find("FAIL  "), std::string::npos);
+    // Back to the healthy folder for the next case.
+    std::filesystem::remove(folder.path() / "fake/destinationinfo.exit");
+    folder.write("fake/destinationinfo.out", testing::kDestinations);
+    settings(true, false);
+    std::filesystem::remove_all(store / "activity.jsonl");
+    environment["QUILLON_E2E_NOW"] = kNow;
+  }
+}
+
+TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {
+  settings(true, false, 1);
+  const std::string settingsBefore = read(store / "settings.json");
+  const auto paused = quillon({"pause", "2h"});
+  ASSERT_EQ(paused.status, 0) << paused.err;
+  EXPECT_EQ(paused.out, "Backups are paused until 12/16/26, 9:00\u202FAM\n");
+  const Json status = parsed(quillon({"status", "--json"}).out);
+  EXPECT_EQ(status["paused"], true);
+  EXPECT_EQ(status["pausedUntil"], "2026-12-16T14:00:00Z");
+  EXPECT_NE(quillon({"status"}).out.find("\nNext backup: Backups are paused until 12/16/26, 9:00\u202FAM\n"),
+            std::string::npos);
+
+  const auto held = quillon({"run"});
+  EXPECT_EQ(held.out, "Backups are paused until 12/16/26, 9:00\u202FAM\n");
+  EXPECT_FALSE(parsed(read(store / "state.json")).contains("lastAttempt"));
+  // Snapshot upkeep goes on while paused.
+  settings(true, true, 1);
+  EXPECT_EQ(quillon({"run"}).out, "Deleted 1 local snapshot\nBackups are paused until 12/16/26, 9:00\u202FAM\n");
+  settings(true, false, 1);
+
+  // Over by itself: status sees it, and the next tick removes and logs it.
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T14:00:00Z";
+  const Json over = parsed(quillon({"status", "--json"}).out);
+  EXPECT_EQ(over["paused"], false);
+  EXPECT_EQ(over["pausedUntil"], nullptr);
+  EXPECT_EQ(quillon({"run"}).out, "Started a backup\n");
+  EXPECT_FALSE(std::filesystem::exists(store / "pause.json"));
+
+  // Until resumed.
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T20:00:00Z";
+  EXPECT_EQ(quillon({"pause"}).out, "Backups are paused until resumed\n");
+  EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["pausedUntil"], nullptr);
+  EXPECT_EQ(quillon({"run"}).out, "Backups are paused until resumed\n");
+  EXPECT_EQ(quillon({"resume"}).out, "Resumed backups\n");
+  EXPECT_EQ(quillon({"resume"}).out, "Backups are not paused\n");
+  EXPECT_EQ(quillon({"run"}).out, "Started a backup\n");
+
+  std::vector<std::string> messages;
+  for (const Json& entry : parsed(quillon({"log", "--json"}).out)) messages.push_back(entry["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Paused backups until 12/16/26, 9:00\u202FAM",
+                                                "Deleted 1 local snapshot", "Resumed backups: the pause ended",
+                                                "Started a scheduled backup", "Paused backups until resumed",
+                                                "Resumed backups", "Started a scheduled backup"}));
+  EXPECT_EQ(read(store / "settings.json"), settingsBefore);
+
+  for (const std::string duration : {"0m", "2", "1w", "400d"}) {
+    SCOPED_TRACE(duration);
+    const auto refused = quillon({"pause", duration});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("is not a duration: a whole number followed by m, h or d"), std::string::npos);
+  }
+}
+
+TEST_F(Companion, HistoryPairsStartsWithCompletionsAndShowsFailures) {
+  folder.write("fake/com.apple.TimeMachine.plist",
+               preferencesWith({"2026-12-15T08:10:00Z", "2026-12-15T20:00:00Z", "2026-12-16T09:00:00Z"}));
+  writeStore("activity.jsonl", entryLine("2026-12-15T08:00:00Z", "backup", "Started a scheduled backup") +
+                                   entryLine("2026-12-16T04:00:00Z", "error", "Couldn't start a backup: disk busy") +
+                                   entryLine("2026-12-16T08:45:00Z", "backup", "Started a scheduled backup") +
+                                   entryLine("2026-12-16T11:00:00Z", "backup", "Started a scheduled backup"));
+  const auto json = quillon({"history", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(parsed(json.out), Json::parse(R"([
+    {"started": "2026-12-16T11:00:00Z", "completed": null, "seconds": null, "outcome": "unknown"},
+    {"started": "2026-12-16T08:45:00Z", "completed": "2026-12-16T09:00:00Z", "seconds": 900, "outcome": "completed"},
+    {"started": "2026-12-16T04:00:00Z", "completed": null, "seconds": null, "outcome": "failed", "reason": "disk busy"},
+    {"started": null, "completed": "2026-12-15T20:00:00Z", "seconds": null, "outcome": "completed"},
+    {"started": "2026-12-15T08:00:00Z", "completed": "2026-12-15T08:10:00Z", "seconds": 600, "outcome": "completed"}])"));
+  const auto words = quillon({"history", "--limit", "3"});
+  EXPECT_EQ(words.out,
+            "started 12/16/26, 6:00\u202FAM, not known to have completed\n"
+            "started 12/16/26, 3:45\u202FAM, completed 12/16/26, 4:00\u202FAM (15 min)\n"
+            "started 12/15/26, 11:00\u202FPM, failed to start: disk busy\n");
+}
+
+TEST_F(Companion, HelpFitsEightyColumnsAndNamesNoParserTypes) {
+  std::vector<std::vector<std::string>> helps = {{"--help"}};
+  for (const char* command : {"status", "doctor", "next", "history", "log", "pause", "resume", "check", "settings",
+                              "set", "snapshots", "run", "register", "unregister"}) {
+    helps.push_back({command, "--help"});
+  }
+  for (const auto& arguments : helps) {
+    SCOPED_TRACE(arguments.front());
+    const auto help = quillon(arguments);
+    EXPECT_EQ(help.status, 0);
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+      for (const char* type : {"UINT", "INT", "TEXT", "FLOAT", "[1 - "})
+        EXPECT_EQ(line.find(type), std::string::npos) << line;
+    }
+  }
+}
+
+TEST_F(Companion, AUsageErrorShowsTheUsageLineAndAMistypedCommandItsNearest) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"stauts"},
+       "Unknown command: stauts (did you mean status?)\nUsage: quillon [OPTIONS] COMMAND\n"
+       "Run \"quillon --help\" for more information.\n"},
+      {{"frobnicate"},
+       "Unknown command: frobnicate\nUsage: quillon [OPTIONS] COMMAND\n"
+       "Run \"quillon --help\" for more information.\n"},
+      {{"next", "--count", "0"},
+       "--count: \"0\" is not a whole number from 1 to 10000\nUsage: quillon next [OPTIONS]\n"
+       "Run \"quillon next --help\" for more information.\n"},
+      {{"log", "--limit", "0"},
+       "--limit: \"0\" is not a whole number from 1 to 1000000\nUsage: quillon log [OPTIONS]\n"
+       "Run \"quillon log --help\" for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const auto result = quillon(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// The completions that the build wrote from the command line offer every
+// command that `quillon --help` lists, and every key of `set`.
+TEST_F(Companion, CompletionsOfferEveryCommandAndKey) {
+  const std::string help = quillon({"--help"}).out;
+  std::vector<std::string> commands;
+  std::istringstream lines(help.substr(help.find("Subcommands:")));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.starts_with("  ")) commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  ASSERT_GE(commands.size(), 14u) << help;
+  const std::filesystem::path completions = QUILLON_COMPLETIONS_DIR;
+  for (const char* file : {"quillon.bash", "_quillon", "quillon.fish"}) {
+    SCOPED_TRACE(file);
+    const std::string script = read(completions / file);
+    for (const std::string& command : commands) EXPECT_NE(script.find(" " + command), std::string::npos) << command;
+    EXPECT_NE(script.find("schedule.quietStart="), std::string::npos);
   }
 }
 

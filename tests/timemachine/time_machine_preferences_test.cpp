@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/plist_samples.h"
 #include "util/iso8601.h"
 
@@ -18,7 +20,12 @@ TEST(ParsePreferences, ReadsTheRecordedFileInBinaryAndXmlForm) {
     SCOPED_TRACE(name);
     const auto preferences = parsePreferences(testing::recordedSample(name));
     ASSERT_TRUE(preferences.has_value()) << preferences.error().description;
-    EXPECT_EQ(*preferences, expected);
+    EXPECT_EQ(preferences->autoBackup, expected.autoBackup);
+    EXPECT_EQ(preferences->lastBackup, expected.lastBackup);
+    // Every completed backup's date, oldest first, ending with the last.
+    ASSERT_FALSE(preferences->backupDates.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(preferences->backupDates));
+    EXPECT_EQ(preferences->backupDates.back(), expected.lastBackup);
   }
 }
 
@@ -40,12 +47,16 @@ TEST(ParsePreferences, FollowsTheRulesForAutoBackupAndSnapshotDates) {
       {"auto backup as text", "<key>AutoBackup</key><string>1</string>", {}},
       {"the later date is in the second destination",
        destinations(dates("<date>2026-12-01T00:00:00Z</date>") + dates("<date>2026-12-02T00:00:00Z</date>")),
-       {false, at("2026-12-02T00:00:00Z")}},
+       {false, at("2026-12-02T00:00:00Z"), {at("2026-12-01T00:00:00Z"), at("2026-12-02T00:00:00Z")}}},
+      {"a date in two destinations counts once",
+       destinations(dates("<date>2026-12-02T00:00:00Z</date><date>2026-12-01T00:00:00Z</date>") +
+                    dates("<date>2026-12-02T00:00:00Z</date>")),
+       {false, at("2026-12-02T00:00:00Z"), {at("2026-12-01T00:00:00Z"), at("2026-12-02T00:00:00Z")}}},
       {"destinations without snapshot dates", destinations("<dict/><dict/>"), {}},
       {"an array with a non-date contributes nothing",
        destinations(dates("<date>2026-12-01T00:00:00Z</date>") +
                     dates("<date>2026-12-09T00:00:00Z</date><string>2026-12-10</string>")),
-       {false, at("2026-12-01T00:00:00Z")}},
+       {false, at("2026-12-01T00:00:00Z"), {at("2026-12-01T00:00:00Z")}}},
       {"snapshot dates of another type",
        destinations("<dict><key>SnapshotDates</key><date>2026-12-01T00:00:00Z</date></dict>"), {}},
       {"a non-dictionary destination empties the list",

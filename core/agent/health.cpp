@@ -1,0 +1,33 @@
+#include "agent/health.h"
+
+namespace quillon {
+
+FailedStarts failedStarts(const std::vector<ActivityEntry>& newestFirst) {
+  FailedStarts failed;
+  for (const ActivityEntry& entry : newestFirst) {
+    if (entry.kind == ActivityEntry::Kind::backup && entry.message == Agent::startedMessage) break;
+    if (entry.kind != ActivityEntry::Kind::error || !entry.message.starts_with(Agent::startFailedOpening)) continue;
+    if (failed.count++ == 0) failed.latestReason = entry.message.substr(Agent::startFailedOpening.size());
+    failed.since = entry.date;
+  }
+  return failed;
+}
+
+HealthFacts Agent::healthFacts(const Store& store, Outside& outside, const ServiceManager& service, Instant now) {
+  HealthFacts facts{.now = now};
+  if (!store.directory().empty()) {
+    facts.settingsPath = store.directory() / Store::settingsFileName;
+    facts.settings = readSettingsFile(facts.settingsPath);
+  }
+  facts.inEffect = store.loadSettings();
+  facts.status = outside.status();
+  facts.destinations = outside.destinations();
+  facts.preferences = outside.preferences();
+  facts.failedStarts = failedStarts(store.activity(kFailedStartsSearched));
+  facts.storeProblems = store.problems();
+  if (service.isAvailable()) facts.registration = service.status();
+  if (auto pause = store.loadPause(); pause && pause->holds(now)) facts.pause = pause;
+  return facts;
+}
+
+}  // namespace quillon

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "store/quillon_settings.h"
+
+namespace quillon {
+
+// The longest interval a schedule may have: a year. Longer is a slip, and
+// far longer gives runs that no date can name.
+inline constexpr std::int64_t kLongestIntervalHours = 8760;
+
+
+// The field of the settings that a key names, as a pointer of its type;
+// exactly one of them is set.
+struct SettingField {
+  bool* flag = nullptr;
+  std::int64_t* integer = nullptr;
+  BackupSchedule::Mode* mode = nullptr;
+  TimeOfDay* time = nullptr;
+  std::vector<TimeOfDay>* times = nullptr;
+  std::set<std::int64_t>* weekdays = nullptr;
+};
+
+// Every member of "settings.json" that a person may change, in one table
+// that serves the check, the editor, `quillon set --help`, the shell
+// completions and the manual's list: its path in the file
+// ("schedule.intervalHours"), what a value may be in words, and the field it
+// names in QuillonSettings.
+struct SettingKey {
+  enum class Kind { flag, integer, mode, timeOfDay, times, weekdays };
+  std::string_view path;
+  std::string_view allowed;
+  SettingField (*field)(QuillonSettings& settings);
+
+  // The form of the value, from the type of the field.
+  Kind kind() const;
+};
+extern const std::array<SettingKey, 18> settingKeys;
+
+// The key of that path; nullptr for none.
+const SettingKey* settingKeyNamed(std::string_view path);
+
+}  // namespace quillon

@@ -1,0 +1,62 @@
+#include "util/duration_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(DurationText, ParsesWholeNumbersWithUnits) {
+  const struct {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"30m", 1800},
+      {"2h", 7200},
+      {"1d", 86400},
+      {"1h30m", 5400},
+      {"1d12h", 129600},
+      {"366d", 366 * 86400.0},
+      {"367d", std::nullopt},
+      {"8785h", std::nullopt},
+      {"0m", std::nullopt},
+      {"", std::nullopt},
+      {"30", std::nullopt},
+      {"m", std::nullopt},
+      {"2H", std::nullopt},
+      {"-1h", std::nullopt},
+      {"1.5h", std::nullopt},
+      {" 2h", std::nullopt},
+      {"2h ", std::nullopt},
+      {"1w", std::nullopt},
+      {"9999999999m", std::nullopt},
+      {"999999999d", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseDuration(c.text), c.seconds);
+  }
+}
+
+TEST(DurationText, ShowsTheTwoLargestUnitsThatFollowEachOther) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0, "0 min"},
+      {59.9, "0 min"},
+      {-600, "0 min"},
+      {45 * 60, "45 min"},
+      {2 * 3600 + 5 * 60 + 59, "2 h 5 min"},
+      {3 * 3600, "3 h"},
+      {3 * 86400 + 4 * 3600 + 60, "3 d 4 h"},
+      {3 * 86400 + 60, "3 d"},
+      {8 * 86400, "8 d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(durationText(c.seconds), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace quillon
