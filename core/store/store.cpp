@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "store/store_paths.h"
@@ -87,17 +86,12 @@ std::vector<Error> Store::problems() const {
   for (const std::string_view name : {kStateFile, kActivityFile, pauseFileName}) {
     const auto path = directory_ / name;
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) continue;
-    if (!std::filesystem::is_regular_file(status)) {
-      found.push_back({"Couldn't read " + path.string() + ": it is not a regular file"});
-      continue;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      found.push_back({"Couldn't read " + path.string() + ": " + std::strerror(errno)});
-    } else {
-      ::close(fd);
+    if (!std::filesystem::exists(path, error)) continue;
+    // The log grows without bound; the records are read whole, within the limit.
+    if (name == kActivityFile) {
+      if (const auto opened = openRegularFile(path); !opened) found.push_back(opened.error());
+    } else if (const auto read = readFile(path, readLimit); !read) {
+      found.push_back(read.error());
     }
   }
   std::filesystem::path folder = directory_;
@@ -106,7 +100,7 @@ std::vector<Error> Store::problems() const {
   std::string probe = (folder / ".quillon-write-test-XXXXXX").string();
   const int fd = ::mkstemp(probe.data());
   if (fd < 0) {
-    found.push_back({"Couldn't write in " + folder.string() + ": " + std::strerror(errno)});
+    found.push_back({"Couldn't write in " + folder.string() + ": " + systemErrorText(errno)});
   } else {
     ::close(fd);
     ::unlink(probe.c_str());

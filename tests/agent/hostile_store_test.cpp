@@ -165,9 +165,10 @@ TEST_F(HostileStore, EveryCompanionCommandEndsAndNamesWhatItCannotRead) {
               : hostile.kind == Hostile::endless ? std::filesystem::file_type::symlink
                                                  : std::filesystem::file_type::regular);
 
+    // Settings that cannot be read need the user's attention.
     const auto status = quillon({"status"});
-    EXPECT_EQ(status.status, 0);
-    EXPECT_TRUE(contains(status.out, "Settings: " + settingsPath.string() +
+    EXPECT_EQ(status.status, 1);
+    EXPECT_TRUE(contains(status.out, "Needs attention:\n  " + settingsPath.string() +
                                          " can't be read, so the agent uses the defaults (everything off): " + problem))
         << status.out;
 
@@ -181,7 +182,9 @@ TEST_F(HostileStore, EveryCompanionCommandEndsAndNamesWhatItCannotRead) {
     restoreSettings();
 
     replace("state.json", hostile.kind);
-    EXPECT_EQ(quillon({"status"}).status, 0);
+    const auto stateStatus = quillon({"status"});
+    EXPECT_EQ(stateStatus.status, 1);
+    EXPECT_TRUE(contains(stateStatus.out, std::string("state.json: ") + hostile.cause + "\n")) << stateStatus.out;
     EXPECT_EQ(quillon({"run"}).status, 0);
     std::filesystem::remove(store / "state.json");
 
@@ -231,7 +234,7 @@ TEST_F(HostileStore, ASettingsFileNestedAHundredThousandDeepIsCheckedAndRepaired
   EXPECT_EQ(check.status, 1);
   EXPECT_TRUE(contains(check.out, settingsPath.string() + ": " + problem)) << check.out.substr(0, 1000);
   const auto status = quillon({"status"});
-  EXPECT_EQ(status.status, 0);
+  EXPECT_EQ(status.status, 1);
   EXPECT_TRUE(contains(status.out, "(everything off): " + problem)) << status.out.substr(0, 1000);
   const auto shown = quillon({"settings"});
   EXPECT_EQ(shown.status, 0);
@@ -247,7 +250,9 @@ TEST_F(HostileStore, ASettingsFileNestedAHundredThousandDeepIsCheckedAndRepaired
   const auto ignored = quillon({"check"});
   EXPECT_EQ(ignored.status, 1);
   EXPECT_EQ(ignored.out, settingsPath.string() + ": deep: unknown member: the agent ignores it\n");
-  EXPECT_EQ(quillon({"status"}).status, 0);
+  const auto flagged = quillon({"status"});
+  EXPECT_EQ(flagged.status, 1);
+  EXPECT_TRUE(contains(flagged.out, "deep: unknown member")) << flagged.out.substr(0, 1000);
   EXPECT_EQ(quillon({"settings"}).status, 0);
   const auto repaired = quillon({"set", "schedule.mode=calendar"});
   EXPECT_EQ(repaired.status, 0) << repaired.err.substr(0, 1000);

@@ -433,7 +433,9 @@ TEST_F(Companion, FreeSpaceBeyondTheDiskAndIntervalsBeyondAYearAreRefused) {
   writeStore("state.json", kState);
   const auto words = quillon({"next", "--count", "3"}, kAmerican);
   const auto json = quillon({"next", "--count", "3", "--json"}, kAmerican);
-  EXPECT_EQ(words.out, "12/16/27, 5:00\u202FAM\n12/15/28, 5:00\u202FAM\n12/15/29, 5:00\u202FAM\n");
+  EXPECT_EQ(words.out,
+            "Thu, Dec 16, 5:00\u202FAM, in 364 d 22 h\nFri, Dec 15, 5:00\u202FAM, in 729 d 22 h\n"
+            "Sat, Dec 15, 5:00\u202FAM, in 1094 d 22 h\n");
   EXPECT_EQ(parsed(json.out),
             Json::parse(R"(["2027-12-16T10:00:00Z", "2028-12-15T10:00:00Z", "2029-12-15T10:00:00Z"])"));
 }
@@ -796,7 +798,7 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
        "The last 2 backup starts failed, since 12/16/26, 5:00\u202FAM: gone"},
       {"storeProblem", [this] { std::filesystem::create_directories(store / "state.json"); },
        [this] { std::filesystem::remove(store / "state.json"); },
-       "Couldn't read " + storeFile + ": it is not a regular file"},
+       "Couldn't read " + storeFile + ": not a regular file"},
   };
   settings(true, false);
   for (const auto& c : cases) {
