@@ -56,7 +56,8 @@ expect() {
   local status="$1" mention="$2"
   shift 2
   local output actual=0
-  output="$("$check" "$@" 2>&1)" || actual=$?
+  # ${@+"$@"}: macOS's bash 3.2 calls an empty "$@" unbound under set -u.
+  output="$("$check" ${@+"$@"} 2>&1)" || actual=$?
   if [ "$actual" -ne "$status" ] || [[ "$output" != *"$mention"* ]]; then
     echo "FAILED: check_mac_linkage.sh $* gave status $actual (expected $status), output:"
     echo "$output"
