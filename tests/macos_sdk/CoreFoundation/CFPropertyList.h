@@ -8,10 +8,6 @@
 extern "C" {
 #endif
 
-typedef unsigned char UInt8;
-typedef unsigned long CFOptionFlags;
-typedef double CFTimeInterval;
-typedef CFTimeInterval CFAbsoluteTime;
 typedef const struct __CFData* CFDataRef;
 typedef const struct __CFDate* CFDateRef;
 
