@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "store/store.h"
@@ -28,6 +29,10 @@ struct Observed {
   std::optional<Instant> lastCheck;
   std::size_t completeLines = 0;
   int cutLines = 0;       // kills that left a partial last line
+  // Where those partial lines start: a kill can cut a line short (a write
+  // that crosses a page ends early on SIGKILL), and the next append starts
+  // on a line of its own, so each stays behind as one damaged line.
+  std::set<std::size_t> cutAt;
   int leftovers = 0;      // temporary files left beside the records
 };
 
@@ -52,13 +57,14 @@ void checkStore(const std::filesystem::path& folder, Observed& seen) {
     const std::string line = log.substr(begin, end - begin);
     if (line.empty()) continue;  // a cut line's successor may start on a line of its own
     const auto json = parseJson(line);
+    if (!json && seen.cutAt.contains(begin)) continue;  // seen cut short by a kill before
     ASSERT_TRUE(json) << "line " << complete + 1 << " is damaged: " << line;
     ASSERT_TRUE(ActivityEntry::fromJson(*json)) << "line " << complete + 1 << " is not an entry: " << line;
     ++complete;
   }
   ASSERT_GE(complete, seen.completeLines) << "complete lines were lost";
   seen.completeLines = complete;
-  if (begin < log.size()) ++seen.cutLines;
+  if (begin < log.size() && seen.cutAt.insert(begin).second) ++seen.cutLines;
 
   int temporaries = 0;
   std::error_code ignored;
