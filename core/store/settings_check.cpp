@@ -112,6 +112,9 @@ struct SyntaxProbe {
     message = error.what();
     const auto colon = message.find(": ");
     if (colon != std::string::npos) message.erase(0, colon + 2);
+    // The message quotes the last bytes read, which can stop inside a
+    // character: what people read stays valid UTF-8.
+    message = decodeUtf8Replacing(message);
     return false;
   }
 };

@@ -1,4 +1,5 @@
 #include "store/settings_check.h"
+#include "util/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,16 @@ TEST(SettingsCheck, SyntaxErrorsGetALineAndColumn) {
     EXPECT_EQ(reading.problems[0].where, c.where);
     EXPECT_FALSE(reading.problems[0].what.empty());
   }
+}
+
+// The parser's message quotes the last bytes it read, which can stop inside
+// a character; the problem text stays valid UTF-8 all the same.
+TEST(SettingsCheck, ASyntaxErrorInsideACharacterIsShownAsValidText) {
+  const SettingsReading reading = readSettings("{\"a\"\xc3\xa9:1}");
+  ASSERT_EQ(reading.problems.size(), 1u);
+  EXPECT_EQ(reading.problems[0].where, "line 1, column 5");
+  EXPECT_TRUE(isValidUtf8(reading.problems[0].what)) << reading.problems[0].what;
+  EXPECT_NE(reading.problems[0].what.find("\"a\"\uFFFD"), std::string::npos) << reading.problems[0].what;
 }
 
 TEST(SettingsCheck, ShapeProblemsNameTheMemberPath) {
