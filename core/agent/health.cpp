@@ -19,7 +19,9 @@ HealthFacts Agent::healthFacts(const Store& store, Outside& outside, const Servi
     facts.settingsPath = store.directory() / Store::settingsFileName;
     facts.settings = readSettingsFile(facts.settingsPath);
   }
-  facts.inEffect = store.loadSettings();
+  // The check reads the file as the agent does, so what it read is what the
+  // agent works with; no second reading of the file.
+  if (facts.settings && facts.settings->settings) facts.inEffect = *facts.settings->settings;
   facts.status = outside.status();
   facts.destinations = outside.destinations();
   facts.preferences = outside.preferences();
