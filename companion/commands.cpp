@@ -177,7 +177,7 @@ int next(const Companion& companion, std::size_t count, bool json) {
   const Renderings& renderings = companion.outside.renderings();
   for (const Instant run : runs) {
     companion.out << renderings.weekdayDateTime(run) << ", "
-                  << (run > companion.now ? "in " + durationText(run - companion.now) : std::string("now")) << "\n";
+                  << (run > companion.now ? "in " + renderings.duration(run - companion.now) : std::string("now")) << "\n";
   }
   return 0;
 }
@@ -213,7 +213,7 @@ int history(const Companion& companion, std::size_t limit, bool json) {
     switch (item.outcome) {
       case HistoryItem::Outcome::completed:
         line += ", completed " + renderings.shortDateTime(*item.completed);
-        if (const auto seconds = item.seconds()) line += " (" + durationText(*seconds) + ")";
+        if (const auto seconds = item.seconds()) line += " (" + renderings.duration(*seconds) + ")";
         break;
       case HistoryItem::Outcome::failed: line += ", failed to start: " + item.reason; break;
       case HistoryItem::Outcome::unknown: line += ", not known to have completed"; break;

@@ -4,7 +4,6 @@
 
 #include "agent/launch_agent.h"
 #include "region/renderings.h"
-#include "util/duration_text.h"
 
 namespace quillon {
 
@@ -52,7 +51,7 @@ void ageItems(const HealthFacts& facts, const Renderings& renderings, std::vecto
     items.push_back({"backupOverdue", "Time Machine has no completed backup on record"});
   } else if (facts.now - *last > *limit) {
     items.push_back({"backupOverdue", "The last backup, " + renderings.shortDateTime(*last) + ", is more than " +
-                                          durationText(*limit) + " old"});
+                                          renderings.duration(*limit) + " old"});
   }
 }
 

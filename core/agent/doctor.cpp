@@ -2,7 +2,6 @@
 
 #include "agent/attention.h"
 #include "region/renderings.h"
-#include "util/duration_text.h"
 
 namespace quillon {
 
@@ -77,11 +76,11 @@ DoctorCheck ageCheck(const HealthFacts& facts, const Renderings& renderings) {
   }
   const auto& last = facts.preferences->lastBackup;
   const std::string age =
-      last ? "The last backup is from " + renderings.shortDateTime(*last) + ", " + durationText(facts.now - *last) + " ago"
+      last ? "The last backup is from " + renderings.shortDateTime(*last) + ", " + renderings.duration(facts.now - *last) + " ago"
            : "There is no backup on record";
   if (!limit) return {"lastBackup", true, age + "; the schedule is off"};
   if (last && facts.now - *last <= *limit) return {"lastBackup", true, age};
-  const std::string tooOld = last ? ", more than " + durationText(*limit) : std::string();
+  const std::string tooOld = last ? ", more than " + renderings.duration(*limit) : std::string();
   return {"lastBackup", false,
           age + tooOld + ". Check that the backup disk is connected, and see quillon history for failed starts"};
 }

@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "region/file_size.h"
 #include "region/region.h"
+#include "util/duration_text.h"
 #include "util/instant.h"
 
 namespace quillon {
@@ -43,6 +45,9 @@ class PlatformFormats {
   // `number` in the number locale, with its decimal mark and grouping;
   // empty when the platform fails.
   virtual std::string decimal(const Decimal& number) = 0;
+  // The parts of a span of time (never empty) in the locale's short units,
+  // joined as the locale lists units; empty when the platform fails.
+  virtual std::string duration(const std::vector<DurationPart>& parts) = 0;
 };
 
 // The platform's formats for `region`; nullptr when the platform has none

@@ -1,10 +1,12 @@
-// The renderings' Linux half: ICU's short date and time styles and its
-// number formatter, through ICU's C interface, opened on first use
-// (util/icu_library.h).
+// The renderings' Linux half: ICU's short date and time styles, its number
+// formatter, and its measure and list formatters for spans of time, through
+// ICU's C interface, opened on first use (util/icu_library.h).
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "region/date_pattern.h"
 #include "region/platform_formats.h"
@@ -76,24 +78,69 @@ class IcuFormats final : public PlatformFormats {
   std::string decimal(const Decimal& number) override {
     const std::string& locale = region_.numberLocale.empty() ? region_.locale : region_.numberLocale;
     const std::u16string_view skeleton = kSkeletons[static_cast<std::size_t>(std::clamp(number.fractionDigits, 0, 2))];
-    UErrorCode status = U_ZERO_ERROR;
-    const IcuOwner<UNumberFormatter> formatter(
-        icu_.unumf_openForSkeletonAndLocale(skeleton.data(), static_cast<std::int32_t>(skeleton.size()),
-                                            localeId(icu_, locale), &status),
-        icu_.unumf_close);
-    const IcuOwner<UFormattedNumber> result(icu_.unumf_openResult(&status), icu_.unumf_closeResult);
-    if (U_FAILURE(status) || !formatter || !result) return {};
-    const std::string digits = decimalText(number);
-    icu_.unumf_formatDecimal(formatter.get(), digits.c_str(), static_cast<std::int32_t>(digits.size()), result.get(),
-                             &status);
-    if (U_FAILURE(status)) return {};
-    const auto text = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
-      return icu_.unumf_resultToString(result.get(), buffer, capacity, error);
-    });
+    const auto text = formattedNumber(skeleton, localeId(icu_, locale), decimalText(number));
     return text ? utf8Text(icu_, *text) : std::string();
   }
 
+  // Each part by ICU's measure formatting in the short width ("2 hr"), then
+  // joined by the locale's list pattern for units ("2 hr, 5 min"). The
+  // units are words of the language, so the time locale decides them, as it
+  // does the dates they stand beside.
+  std::string duration(const std::vector<DurationPart>& parts) override {
+    const char* locale = localeId(icu_, region_.locale);
+    std::vector<std::u16string> texts;
+    for (const DurationPart& part : parts) {
+      auto text = formattedNumber(unitSkeleton(part.unit), locale, std::to_string(part.count));
+      if (!text) return {};
+      texts.push_back(std::move(*text));
+    }
+    if (texts.size() == 1) return utf8Text(icu_, texts.front());
+    UErrorCode status = U_ZERO_ERROR;
+    const IcuOwner<UListFormatter> list(
+        icu_.ulistfmt_openForType(locale, ULISTFMT_TYPE_UNITS, ULISTFMT_WIDTH_SHORT, &status), icu_.ulistfmt_close);
+    if (U_FAILURE(status) || !list) return {};
+    std::vector<const UChar*> items;
+    std::vector<std::int32_t> lengths;
+    for (const std::u16string& text : texts) {
+      items.push_back(text.c_str());
+      lengths.push_back(static_cast<std::int32_t>(text.size()));
+    }
+    const auto joined = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+      return icu_.ulistfmt_format(list.get(), items.data(), lengths.data(), static_cast<std::int32_t>(items.size()),
+                                  buffer, capacity, error);
+    });
+    return joined ? utf8Text(icu_, *joined) : std::string();
+  }
+
  private:
+  static std::u16string_view unitSkeleton(TimeUnit unit) {
+    switch (unit) {
+      case TimeUnit::day: return u"measure-unit/duration-day unit-width-short";
+      case TimeUnit::hour: return u"measure-unit/duration-hour unit-width-short";
+      case TimeUnit::minute: break;
+    }
+    return u"measure-unit/duration-minute unit-width-short";
+  }
+
+  // `digits` (a decimal number as text) as ICU's number formatter for
+  // `skeleton` writes it in `locale`.
+  std::optional<std::u16string> formattedNumber(std::u16string_view skeleton, const char* locale,
+                                                const std::string& digits) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const IcuOwner<UNumberFormatter> formatter(
+        icu_.unumf_openForSkeletonAndLocale(skeleton.data(), static_cast<std::int32_t>(skeleton.size()), locale,
+                                            &status),
+        icu_.unumf_close);
+    const IcuOwner<UFormattedNumber> result(icu_.unumf_openResult(&status), icu_.unumf_closeResult);
+    if (U_FAILURE(status) || !formatter || !result) return std::nullopt;
+    icu_.unumf_formatDecimal(formatter.get(), digits.c_str(), static_cast<std::int32_t>(digits.size()), result.get(),
+                             &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
+      return icu_.unumf_resultToString(result.get(), buffer, capacity, error);
+    });
+  }
+
   // The locale's own 12-hour time of day, as ICU's pattern generator has
   // it; asked once.
   const std::string& twelveHourTime(const char* locale) {

@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "region/platform_formats.h"
 #include "region/user_locale.h"
 #include "util/civil_date.h"
+#include "util/duration_text.h"
 #include "util/zone_offsets.h"
 
 namespace quillon {
@@ -131,6 +133,15 @@ std::string Renderings::fileSize(std::int64_t bytes) const {
     PlatformFormats* platform = formats();
     return platform ? platform->decimal(number) : decimalText(number);
   });
+}
+
+std::string Renderings::duration(double seconds) const {
+  const std::vector<DurationPart> parts = durationParts(seconds);
+  if (PlatformFormats* platform = formats()) {
+    std::string text = platform->duration(parts);
+    if (!text.empty()) return text;
+  }
+  return durationText(parts);
 }
 
 std::optional<std::string> Renderings::dateTimeKey(Instant at) const {

@@ -65,6 +65,11 @@ class Renderings {
   std::string timeOfDay(int hour, int minute) const;
   // "Zero KB", "1 byte", "1.5 GB" ("1,5 GB" in German): region/file_size.h.
   std::string fileSize(std::int64_t bytes) const;
+  // A span of time in its largest unit and the next, rounded down to the
+  // minute (util/duration_text.h), in the platform's short units for the
+  // region's locale: "2 hr, 5 min" in en_US, "2 Std., 5 Min." in de_DE,
+  // "2 h et 5 min" in fr_FR. Without the platform's formatters "2 h 5 min".
+  std::string duration(double seconds) const;
 
   // Everything that decides shortDateTime(at) besides the platform's
   // formatters being there: the instant, the locale, the clock, the zone's

@@ -1,6 +1,9 @@
 #include "util/duration_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace quillon {
@@ -38,25 +41,34 @@ std::optional<double> parseDuration(std::string_view text) {
   return total;
 }
 
-std::string durationText(double seconds) {
-  const auto minutes = seconds > 0 ? static_cast<std::int64_t>(seconds / 60) : 0;
-  const struct {
-    std::int64_t count;
-    const char* unit;
-  } parts[] = {{minutes / 1440, "d"}, {minutes / 60 % 24, "h"}, {minutes % 60, "min"}};
-  std::vector<std::string> shown;
-  for (const auto& part : parts) {
-    if (shown.empty() && part.count == 0) continue;
-    if (part.count > 0) shown.push_back(std::to_string(part.count) + " " + part.unit);
-    if (shown.size() == 2) break;
-    // Once the largest unit is found, only the next one may follow it.
-    if (!shown.empty() && part.count == 0) break;
+std::vector<DurationPart> durationParts(double seconds) {
+  // Beyond some 290 million years the count would not fit; nothing shows so
+  // long a span, and a garbled one is still no crash.
+  const double wholeMinutes = seconds > 0 ? std::floor(std::min(seconds, 1e17) / 60) : 0;
+  const auto minutes = static_cast<std::int64_t>(wholeMinutes);
+  const DurationPart all[] = {
+      {minutes / 1440, TimeUnit::day}, {minutes / 60 % 24, TimeUnit::hour}, {minutes % 60, TimeUnit::minute}};
+  std::vector<DurationPart> shown;
+  for (std::size_t i = 0; i < std::size(all); ++i) {
+    if (all[i].count == 0) continue;
+    shown.push_back(all[i]);
+    if (i + 1 < std::size(all) && all[i + 1].count > 0) shown.push_back(all[i + 1]);
+    break;
   }
-  if (shown.empty()) return "0 min";
-  std::string text = shown.front();
-  if (shown.size() > 1) {
-    text += ' ';
-    text += shown.back();
+  if (shown.empty()) shown.push_back({0, TimeUnit::minute});
+  return shown;
+}
+
+std::string durationText(const std::vector<DurationPart>& parts) {
+  std::string text;
+  for (const DurationPart& part : parts) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(part.count);
+    switch (part.unit) {
+      case TimeUnit::day: text += " d"; break;
+      case TimeUnit::hour: text += " h"; break;
+      case TimeUnit::minute: text += " min"; break;
+    }
   }
   return text;
 }

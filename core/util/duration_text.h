@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -15,9 +17,23 @@ inline constexpr double kLongestDuration = 366.0 * 86400;
 // a typing mistake rather than a pause.
 std::optional<double> parseDuration(std::string_view text);
 
-// A span of time for people, in its two largest units, rounded down to the
-// minute: "2 h 5 min", "3 d 4 h", "45 min", "0 min". A negative span counts
-// as none.
-std::string durationText(double seconds);
+enum class TimeUnit { day, hour, minute };
+
+struct DurationPart {
+  std::int64_t count = 0;
+  TimeUnit unit = TimeUnit::minute;
+
+  friend bool operator==(const DurationPart&, const DurationPart&) = default;
+};
+
+// What people are shown of a span of time: its largest unit and the next
+// one below it, rounded down to the minute, without units that count none
+// (2 h 5 min; 3 d 4 h; 3 d, not 3 d 0 h; 45 min). Never empty: a span under
+// a minute, or a negative one, is 0 min.
+std::vector<DurationPart> durationParts(double seconds);
+
+// The parts in a form that needs no locale data, as the renderings show
+// them without the platform's formatters: "2 h 5 min", "3 d 4 h", "0 min".
+std::string durationText(const std::vector<DurationPart>& parts);
 
 }  // namespace quillon

@@ -61,7 +61,7 @@ TEST(Attention, NamesEachProblemByItsCode) {
       {"a backup older than three intervals",
        [](HealthFacts& f) { f.preferences->lastBackup = kNow - 12 * 3600 - 1; },
        {"backupOverdue"},
-       "The last backup, 12/15/26, 6:59\u202FPM, is more than 12 h old"},
+       "The last backup, 12/15/26, 6:59\u202FPM, is more than 12 hr old"},
       {"no backup at all",
        [](HealthFacts& f) { f.preferences->lastBackup.reset(); },
        {"backupOverdue"},

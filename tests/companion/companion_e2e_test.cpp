@@ -184,16 +184,16 @@ TEST_F(Companion, NextCountsAcrossADaylightSavingChange) {
   EXPECT_EQ(parsed(json.out), Json::parse(R"(["2026-03-08T07:00:00Z", "2026-03-09T06:30:00Z", "2026-03-10T06:30:00Z"])"));
   const auto american = quillon({"next", "--count", "3"}, kAmerican);
   EXPECT_EQ(american.out,
-            "Sun, Mar 8, 3:00\u202FAM, in 19 h\nMon, Mar 9, 2:30\u202FAM, in 1 d 18 h\n"
-            "Tue, Mar 10, 2:30\u202FAM, in 2 d 18 h\n");
+            "Sun, Mar 8, 3:00\u202FAM, in 19 hr\nMon, Mar 9, 2:30\u202FAM, in 1 day, 18 hr\n"
+            "Tue, Mar 10, 2:30\u202FAM, in 2 days, 18 hr\n");
 
   ASSERT_EQ(quillon({"set", "schedule.mode=interval", "schedule.intervalHours=24"}).status, 0);
   writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T11:00:00Z\"}");
   const auto interval = quillon({"next", "--count", "2"}, kAmerican);
-  EXPECT_EQ(interval.out, "Sun, Mar 8, 7:00\u202FAM, in 23 h\nMon, Mar 9, 7:00\u202FAM, in 1 d 23 h\n");
+  EXPECT_EQ(interval.out, "Sun, Mar 8, 7:00\u202FAM, in 23 hr\nMon, Mar 9, 7:00\u202FAM, in 1 day, 23 hr\n");
   // Berlin changes three weeks later: the same instants, its own clock.
   const auto german = quillon({"next", "--count", "2"}, kGerman);
-  EXPECT_EQ(german.out, "So., 8. M\u00e4rz, 12:00, in 23 h\nMo., 9. M\u00e4rz, 12:00, in 1 d 23 h\n");
+  EXPECT_EQ(german.out, "So., 8. M\u00e4rz, 12:00, in 23 Std.\nMo., 9. M\u00e4rz, 12:00, in 1 Tg., 23 Std.\n");
 }
 
 TEST_F(Companion, NextSaysWhenThereIsNothingToCome) {
@@ -434,8 +434,8 @@ TEST_F(Companion, FreeSpaceBeyondTheDiskAndIntervalsBeyondAYearAreRefused) {
   const auto words = quillon({"next", "--count", "3"}, kAmerican);
   const auto json = quillon({"next", "--count", "3", "--json"}, kAmerican);
   EXPECT_EQ(words.out,
-            "Thu, Dec 16, 5:00\u202FAM, in 364 d 22 h\nFri, Dec 15, 5:00\u202FAM, in 729 d 22 h\n"
-            "Sat, Dec 15, 5:00\u202FAM, in 1094 d 22 h\n");
+            "Thu, Dec 16, 5:00\u202FAM, in 364 days, 22 hr\nFri, Dec 15, 5:00\u202FAM, in 729 days, 22 hr\n"
+            "Sat, Dec 15, 5:00\u202FAM, in 1,094 days, 22 hr\n");
   EXPECT_EQ(parsed(json.out),
             Json::parse(R"(["2027-12-16T10:00:00Z", "2028-12-15T10:00:00Z", "2029-12-15T10:00:00Z"])"));
 }
@@ -782,7 +782,7 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
        "Time Machine's backup disks can't be read, so the agent waits as if none were connected: "},
       {"backupOverdue", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z"; },
        [this] { environment["QUILLON_E2E_NOW"] = kNow; },
-       "The last backup, 12/16/26, 4:00\u202FAM, is more than 12 h old"},
+       "The last backup, 12/16/26, 4:00\u202FAM, is more than 12 hr old"},
       {"lastBackupUnknown", [this] { std::filesystem::remove(folder.path() / "fake/com.apple.TimeMachine.plist"); },
        [this] { folder.write("fake/com.apple.TimeMachine.plist", kPreferences); },
        "Time Machine's last backup can't be read: "},

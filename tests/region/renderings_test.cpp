@@ -84,6 +84,27 @@ TEST(TimeOfDay, RendersTheClocksTimeInTheLocalesForm) {
   EXPECT_EQ(Renderings::plain(Region{"en_US", "Asia/Tokyo"}).timeOfDay(18, 0), "18:00");
 }
 
+TEST(Duration, UsesTheLocalesShortUnitsAndListPattern) {
+  const struct {
+    const char* locale;
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {"en_US", 2 * 3600 + 5 * 60 + 59, "2 hr, 5 min"},
+      {"en_US", 3 * 86400 + 60, "3 days"},
+      {"en_US", 30, "0 min"},
+      {"de_DE", 2 * 3600 + 5 * 60, "2 Std., 5 Min."},
+      {"de_DE", 86400 + 3600, "1 Tg., 1 Std."},
+      {"fr_FR", 2 * 3600 + 5 * 60, "2\u202Fh et 5\u00A0min"},
+      {"ja_JP", 2 * 3600 + 5 * 60, "2 \u6642\u9593 5 \u5206"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+    EXPECT_EQ(Renderings(Region{c.locale, "UTC"}).duration(c.seconds), c.text);
+  }
+  EXPECT_EQ(Renderings::plain(Region{"de_DE", "UTC"}).duration(2 * 3600 + 5 * 60), "2 h 5 min");
+}
+
 TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
   const struct {
     const char* zone;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace quillon {
 namespace {
 
@@ -51,11 +53,14 @@ TEST(DurationText, ShowsTheTwoLargestUnitsThatFollowEachOther) {
       {3 * 86400 + 4 * 3600 + 60, "3 d 4 h"},
       {3 * 86400 + 60, "3 d"},
       {8 * 86400, "8 d"},
+      {1e300, "1157407407407 d 9 h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
-    EXPECT_EQ(durationText(c.seconds), c.text);
+    EXPECT_EQ(durationText(durationParts(c.seconds)), c.text);
   }
+  const std::vector<DurationPart> dayAndHour = {{1, TimeUnit::day}, {2, TimeUnit::hour}};
+  EXPECT_EQ(durationParts(26 * 3600 + 59), dayAndHour);
 }
 
 }  // namespace

@@ -32,3 +32,44 @@ typedef NSString* NSErrorDomain;
 @property(readonly) NSInteger code;
 @property(readonly, copy) NSString* localizedDescription;
 @end
+
+@interface NSLocale : NSObject
++ (instancetype)localeWithLocaleIdentifier:(NSString*)ident;
+@end
+
+typedef NSString* NSCalendarIdentifier;
+extern "C" NSCalendarIdentifier const NSCalendarIdentifierGregorian;
+
+typedef NSUInteger NSCalendarUnit;
+enum : NSUInteger {
+  NSCalendarUnitDay = 1UL << 4,
+  NSCalendarUnitHour = 1UL << 5,
+  NSCalendarUnitMinute = 1UL << 6,
+};
+
+@interface NSCalendar : NSObject
++ (NSCalendar*)calendarWithIdentifier:(NSCalendarIdentifier)calendarIdentifierConstant;
+@property(copy) NSLocale* locale;
+@end
+
+@interface NSDateComponents : NSObject
+@property NSInteger day;
+@property NSInteger hour;
+@property NSInteger minute;
+@end
+
+typedef NSInteger NSDateComponentsFormatterUnitsStyle;
+enum : NSInteger { NSDateComponentsFormatterUnitsStyleShort = 2 };
+typedef NSUInteger NSDateComponentsFormatterZeroFormattingBehavior;
+enum : NSUInteger { NSDateComponentsFormatterZeroFormattingBehaviorNone = 0 };
+
+@interface NSFormatter : NSObject
+@end
+
+@interface NSDateComponentsFormatter : NSFormatter
+- (NSString*)stringFromDateComponents:(NSDateComponents*)components;
+@property NSDateComponentsFormatterUnitsStyle unitsStyle;
+@property NSCalendarUnit allowedUnits;
+@property NSDateComponentsFormatterZeroFormattingBehavior zeroFormattingBehavior;
+@property(copy) NSCalendar* calendar;
+@end
