@@ -137,6 +137,49 @@ TEST_F(Tick, AFailedStartIsLoggedReportedAndStillCountsAsAnAttempt) {
   EXPECT_EQ(tick(), "Next backup 12/16/26, 7:00\u202FPM");
 }
 
+TEST_F(Tick, APauseHoldsADueBackupKeepsTheCleanupAndEndsByItself) {
+  settings(true, true);
+  const auto snapshots = [] {
+    std::vector<LocalSnapshot> list;
+    for (const char* stamp : {"2026-12-16-100000", "2026-12-16-090000", "2026-12-16-080000", "2026-12-16-070000"}) {
+      list.push_back(*LocalSnapshot::fromStamp(stamp, Calendar::current()));
+    }
+    return list;
+  };
+  AgentState waiting;
+  waiting.waiting = WaitReason::onBattery();
+  store.save(waiting);
+  outside.snapshotList = snapshots();
+  store.save(BackupPause{now - 60, now + 3600});
+
+  EXPECT_EQ(tick(), "Deleted 1 local snapshot\nBackups are paused until 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(outside.commands, (std::vector<std::string>{"delete 2026-12-16-070000"}));
+  EXPECT_EQ(store.loadState().lastAttempt, std::nullopt);
+  EXPECT_EQ(store.loadState().waiting, std::nullopt);
+
+  // Run out, the pause still stands in a dry run, which changes nothing.
+  now = now + 3600;
+  outside.commands.clear();
+  outside.snapshotList->pop_back();
+  EXPECT_EQ(tick(/*dryRun=*/true), "No snapshots to clean up\nWould start a backup");
+  EXPECT_TRUE(store.loadPause().has_value());
+
+  // The next real tick removes it, logs its end and starts the backup.
+  EXPECT_EQ(tick(), "No snapshots to clean up\nStarted a backup");
+  EXPECT_FALSE(store.loadPause().has_value());
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Deleted 1 local snapshot", std::string(Agent::pauseEndedMessage),
+                                                  "Started a scheduled backup"}));
+
+  // A pause without an end holds until resumed; with the schedule off there
+  // is nothing to hold.
+  store.save(BackupPause{now, std::nullopt});
+  now = now + 86400;
+  EXPECT_EQ(tick(), "No snapshots to clean up\nBackups are paused until resumed");
+  settings(false, false);
+  EXPECT_EQ(tick(), "Schedule is off");
+  EXPECT_TRUE(store.loadPause().has_value());
+}
+
 TEST_F(Tick, WaitingIsSavedAndClearedByTheNextOtherDecision) {
   settings(true, false);
   outside.destinationList = std::vector<Destination>{};
