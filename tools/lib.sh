@@ -12,6 +12,8 @@ QUILLON_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 # and checks every source of the Mac build against a copy of libc++'s
 # headers with Apple's availability markup (tools/check_apple_libcxx.sh).
 QUILLON_MACOS_CHECK_PACKAGES=(clang-16 libc++-16-dev libc++abi-16-dev googletest)
+# The shells whose completions the suite runs.
+QUILLON_SHELL_PACKAGES=(bash zsh fish)
 
 # quillon_install_packages [EXTRA_PACKAGES...]
 quillon_install_packages() {
