@@ -67,7 +67,7 @@ CLI::Validator wholeNumber(std::size_t least, std::size_t most) {
 std::string keysFooter() {
   std::string text = "KEY is a setting of settings.json; VALUE is:\n";
   for (const SettingKey& key : settingKeys)
-    text += "  " + std::string(key.path) + ": " + std::string(key.allowed) + "\n";
+    text += "  " + key.path() + ": " + std::string(key.allowed) + "\n";
   return text;
 }
 

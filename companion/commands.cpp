@@ -334,7 +334,7 @@ int settings(const Companion& companion, bool json) {
   }
   out << "Backups: " << scheduleLine(current.schedule, renderings) << "\n";
   out << "Snapshots: " << policyLine(current.snapshots) << "\n";
-  for (const SettingKey& key : settingKeys) out << key.path << "=" << settingText(current, key.path) << "\n";
+  for (const SettingKey& key : settingKeys) out << key.path() << "=" << settingText(current, key.path()) << "\n";
   return 0;
 }
 

@@ -33,7 +33,7 @@ std::vector<Command> commandsOf(const CLI::App& app) {
       }
     }
     if (command.name == "set") {
-      for (const SettingKey& key : settingKeys) command.values.push_back(std::string(key.path) + "=");
+      for (const SettingKey& key : settingKeys) command.values.push_back(key.path() + "=");
     }
     if (command.name == "pause") command.values = {"30m", "1h", "2h", "1d"};
     commands.push_back(std::move(command));

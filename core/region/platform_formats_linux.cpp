@@ -21,8 +21,8 @@ std::string fixedZoneId(std::int64_t offset) {
   const std::int64_t magnitude = offset < 0 ? -offset : offset;
   std::array<char, 32> text{};
   const int length = std::snprintf(text.data(), text.size(), "GMT%c%02lld:%02lld:%02lld", offset < 0 ? '-' : '+',
-                                   static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60),
-                                   static_cast<long long>(magnitude % 60));
+                                   static_cast<long long>(magnitude / 3600),
+                                   static_cast<long long>(magnitude / 60 % 60), static_cast<long long>(magnitude % 60));
   return std::string(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 31)));
 }
 
@@ -49,11 +49,10 @@ class IcuFormats final : public PlatformFormats {
     }
     const std::u16string zoneText = icuText(icu_, zoneId.value_or(""));
     UErrorCode status = U_ZERO_ERROR;
-    const IcuOwner<UDateFormat> format(
-        icu_.udat_open(UDAT_SHORT, date == DatePart::shortDate ? UDAT_SHORT : UDAT_NONE, locale,
-                       zoneId ? zoneText.c_str() : nullptr, static_cast<std::int32_t>(zoneText.size()), nullptr, 0,
-                       &status),
-        icu_.udat_close);
+    const IcuOwner<UDateFormat> format(icu_.udat_open(UDAT_SHORT, date == DatePart::shortDate ? UDAT_SHORT : UDAT_NONE,
+                                                      locale, zoneId ? zoneText.c_str() : nullptr,
+                                                      static_cast<std::int32_t>(zoneText.size()), nullptr, 0, &status),
+                                       icu_.udat_close);
     if (U_FAILURE(status) || !format) return {};
     if (date == DatePart::weekdayDate) {
       const auto pattern = bestPattern(locale, weekdaySkeleton(region_.hourClock));
@@ -64,8 +63,8 @@ class IcuFormats final : public PlatformFormats {
         return icu_.udat_toPattern(format.get(), false, buffer, capacity, error);
       });
       if (pattern) {
-        const std::u16string adjusted = icuText(
-            icu_, patternOnClock(utf8Text(icu_, *pattern), region_.hourClock, twelveHourTime(locale)));
+        const std::u16string adjusted =
+            icuText(icu_, patternOnClock(utf8Text(icu_, *pattern), region_.hourClock, twelveHourTime(locale)));
         icu_.udat_applyPattern(format.get(), false, adjusted.c_str(), static_cast<std::int32_t>(adjusted.size()));
       }
     }
@@ -115,9 +114,12 @@ class IcuFormats final : public PlatformFormats {
  private:
   static std::u16string_view unitSkeleton(TimeUnit unit) {
     switch (unit) {
-      case TimeUnit::day: return u"measure-unit/duration-day unit-width-short";
-      case TimeUnit::hour: return u"measure-unit/duration-hour unit-width-short";
-      case TimeUnit::minute: break;
+      case TimeUnit::day:
+        return u"measure-unit/duration-day unit-width-short";
+      case TimeUnit::hour:
+        return u"measure-unit/duration-hour unit-width-short";
+      case TimeUnit::minute:
+        break;
     }
     return u"measure-unit/duration-minute unit-width-short";
   }

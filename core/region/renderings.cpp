@@ -56,15 +56,16 @@ std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, Hour
     static constexpr std::array<const char*, 7> weekdays = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     const CivilDate day = civilFromDays(split.day);
     const char* weekday = weekdays[static_cast<std::size_t>(((split.day % 7) + 7) % 7)];
-    length = std::snprintf(text.data(), text.size(), "%s%s%04lld-%02u-%02u ", date == DatePart::weekdayDate ? weekday : "",
-                           date == DatePart::weekdayDate ? " " : "", static_cast<long long>(day.year), day.month, day.day);
+    length =
+        std::snprintf(text.data(), text.size(), "%s%s%04lld-%02u-%02u ", date == DatePart::weekdayDate ? weekday : "",
+                      date == DatePart::weekdayDate ? " " : "", static_cast<long long>(day.year), day.month, day.day);
   }
   if (clock == HourClock::twelveHour) {
     length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%d:%02d %s",
                             hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
   } else {
-    length += std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d", hour,
-                            minute);
+    length +=
+        std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d", hour, minute);
   }
   std::string result(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 63)));
   if (!zone.name.empty() && !isUtc(zone.name)) result += " UTC";
@@ -83,9 +84,12 @@ ShownZone zoneOf(const Region& region, Instant at) {
 
 const char* clockName(HourClock clock) {
   switch (clock) {
-    case HourClock::locale: return "locale";
-    case HourClock::twelveHour: return "12";
-    case HourClock::twentyFourHour: return "24";
+    case HourClock::locale:
+      return "locale";
+    case HourClock::twelveHour:
+      return "12";
+    case HourClock::twentyFourHour:
+      return "24";
   }
   return "?";
 }

@@ -2,70 +2,67 @@
 
 namespace quillon {
 
-Json toJson(const BackupSchedule& schedule) {
-  Json times = Json::array();
-  for (const TimeOfDay& time : schedule.times) times.push_back(toJson(time));
-  return Json{
-      {"isEnabled", schedule.isEnabled},
-      {"mode", BackupSchedule::rawValue(schedule.mode)},
-      {"intervalHours", schedule.intervalHours},
-      {"times", std::move(times)},
-      {"weekdays", schedule.weekdays},
-      {"requiresPower", schedule.requiresPower},
-      {"waitsForIdle", schedule.waitsForIdle},
-      {"idleMinutes", schedule.idleMinutes},
-      {"hasQuietHours", schedule.hasQuietHours},
-      {"quietStart", toJson(schedule.quietStart)},
-      {"quietEnd", toJson(schedule.quietEnd)},
-  };
-}
-
 namespace {
 
-Expected<std::vector<TimeOfDay>> readTimes(const Json& object) {
-  const auto array = json::arrayMember(object, "times");
-  if (!array) return std::unexpected(array.error());
-  std::vector<TimeOfDay> times;
-  times.reserve((*array)->size());
-  for (const Json& element : **array) {
-    auto time = TimeOfDay::fromJson(element);
-    if (!time) return std::unexpected(time.error());
-    times.push_back(*time);
-  }
-  return times;
-}
+struct ScheduleReader : json::PlainReader {
+  using json::PlainReader::operator();
 
-Expected<std::set<std::int64_t>> readWeekdays(const Json& object) {
-  const auto array = json::arrayMember(object, "weekdays");
-  if (!array) return std::unexpected(array.error());
-  std::set<std::int64_t> weekdays;
-  for (const Json& element : **array) {
-    const auto day = json::integer(element, "weekdays");
-    if (!day) return std::unexpected(day.error());
-    weekdays.insert(*day);
+  Expected<BackupSchedule::Mode> operator()(const Json& object, std::string_view name,
+                                            const BackupSchedule::Mode&) const {
+    return json::caseMember(object, name, BackupSchedule::modeNames, "Mode");
   }
-  return weekdays;
-}
+  Expected<TimeOfDay> operator()(const Json& object, std::string_view name, const TimeOfDay&) const {
+    return json::recordMember<TimeOfDay>(object, name);
+  }
+  Expected<std::vector<TimeOfDay>> operator()(const Json& object, std::string_view name,
+                                              const std::vector<TimeOfDay>&) const {
+    const auto array = json::arrayMember(object, name);
+    if (!array) return std::unexpected(array.error());
+    std::vector<TimeOfDay> times;
+    times.reserve((*array)->size());
+    for (const Json& element : **array) {
+      auto time = TimeOfDay::fromJson(element);
+      if (!time) return std::unexpected(time.error());
+      times.push_back(*time);
+    }
+    return times;
+  }
+  Expected<std::set<std::int64_t>> operator()(const Json& object, std::string_view name,
+                                              const std::set<std::int64_t>&) const {
+    const auto array = json::arrayMember(object, name);
+    if (!array) return std::unexpected(array.error());
+    std::set<std::int64_t> weekdays;
+    for (const Json& element : **array) {
+      const auto day = json::integer(element, name);
+      if (!day) return std::unexpected(day.error());
+      weekdays.insert(*day);
+    }
+    return weekdays;
+  }
+};
+
+struct ScheduleWriter : json::PlainWriter {
+  using json::PlainWriter::operator();
+
+  Json operator()(BackupSchedule::Mode mode) const { return BackupSchedule::rawValue(mode); }
+  Json operator()(const TimeOfDay& time) const { return toJson(time); }
+  Json operator()(const std::vector<TimeOfDay>& times) const {
+    Json array = Json::array();
+    for (const TimeOfDay& time : times) array.push_back(toJson(time));
+    return array;
+  }
+  Json operator()(const std::set<std::int64_t>& weekdays) const { return weekdays; }
+};
 
 }  // namespace
 
+Json toJson(const BackupSchedule& schedule) {
+  return json::writeMembers(schedule, backupScheduleMembers, ScheduleWriter());
+}
+
 Expected<BackupSchedule> BackupSchedule::fromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(json::typeMismatch("BackupSchedule", "an object"));
-  BackupSchedule schedule;
-  std::optional<Error> error;
-  using json::take;
-  take(json::boolMember(value, "isEnabled"), schedule.isEnabled, error) &&
-      take(json::caseMember(value, "mode", modeNames, "Mode"), schedule.mode, error) &&
-      take(json::integerMember(value, "intervalHours"), schedule.intervalHours, error) &&
-      take(readTimes(value), schedule.times, error) && take(readWeekdays(value), schedule.weekdays, error) &&
-      take(json::boolMember(value, "requiresPower"), schedule.requiresPower, error) &&
-      take(json::boolMember(value, "waitsForIdle"), schedule.waitsForIdle, error) &&
-      take(json::integerMember(value, "idleMinutes"), schedule.idleMinutes, error) &&
-      take(json::boolMember(value, "hasQuietHours"), schedule.hasQuietHours, error) &&
-      take(json::recordMember<TimeOfDay>(value, "quietStart"), schedule.quietStart, error) &&
-      take(json::recordMember<TimeOfDay>(value, "quietEnd"), schedule.quietEnd, error);
-  if (error) return std::unexpected(*error);
-  return schedule;
+  return json::readMembers(value, backupScheduleMembers, ScheduleReader());
 }
 
 }  // namespace quillon

@@ -11,6 +11,7 @@
 #include "util/case_names.h"
 #include "util/error.h"
 #include "util/json.h"
+#include "util/json_members.h"
 
 namespace quillon {
 
@@ -32,7 +33,7 @@ struct BackupSchedule {
   bool isEnabled = false;
   Mode mode = Mode::interval;
   std::int64_t intervalHours = 4;
-  std::vector<TimeOfDay> times = {TimeOfDay{12, 30}};  // kept in the user's order
+  std::vector<TimeOfDay> times = {TimeOfDay{12, 30}};       // kept in the user's order
   std::set<std::int64_t> weekdays = {1, 2, 3, 4, 5, 6, 7};  // 1 = Sunday ... 7 = Saturday
   bool requiresPower = false;
   bool waitsForIdle = false;
@@ -49,5 +50,23 @@ struct BackupSchedule {
 };
 
 Json toJson(const BackupSchedule& schedule);
+
+// The schedule's JSON form, member by member in the form's order: the one
+// place that names them, for the reader, the writer and the settings' keys.
+using BackupScheduleMember = json::Member<BackupSchedule, bool, std::int64_t, BackupSchedule::Mode, TimeOfDay,
+                                          std::vector<TimeOfDay>, std::set<std::int64_t>>;
+inline constexpr std::array<BackupScheduleMember, 11> backupScheduleMembers = {{
+    {"isEnabled", &BackupSchedule::isEnabled},
+    {"mode", &BackupSchedule::mode},
+    {"intervalHours", &BackupSchedule::intervalHours},
+    {"times", &BackupSchedule::times},
+    {"weekdays", &BackupSchedule::weekdays},
+    {"requiresPower", &BackupSchedule::requiresPower},
+    {"waitsForIdle", &BackupSchedule::waitsForIdle},
+    {"idleMinutes", &BackupSchedule::idleMinutes},
+    {"hasQuietHours", &BackupSchedule::hasQuietHours},
+    {"quietStart", &BackupSchedule::quietStart},
+    {"quietEnd", &BackupSchedule::quietEnd},
+}};
 
 }  // namespace quillon

@@ -8,25 +8,11 @@ namespace quillon {
 
 Expected<SnapshotPolicy> SnapshotPolicy::fromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(json::typeMismatch("snapshots", "an object"));
-  SnapshotPolicy policy;
-  std::optional<Error> error;
-  using json::take;
-  take(json::boolMember(value, "isEnabled"), policy.isEnabled, error) &&
-      take(json::boolMember(value, "limitsCount"), policy.limitsCount, error) &&
-      take(json::integerMember(value, "maxCount"), policy.maxCount, error) &&
-      take(json::boolMember(value, "limitsAge"), policy.limitsAge, error) &&
-      take(json::integerMember(value, "maxAgeHours"), policy.maxAgeHours, error) &&
-      take(json::boolMember(value, "keepsFreeSpace"), policy.keepsFreeSpace, error) &&
-      take(json::integerMember(value, "minFreeGB"), policy.minFreeGB, error);
-  if (error) return std::unexpected(*error);
-  return policy;
+  return json::readMembers(value, snapshotPolicyMembers, json::PlainReader());
 }
 
 Json toJson(const SnapshotPolicy& policy) {
-  return Json{{"isEnabled", policy.isEnabled},     {"limitsCount", policy.limitsCount},
-              {"maxCount", policy.maxCount},       {"limitsAge", policy.limitsAge},
-              {"maxAgeHours", policy.maxAgeHours}, {"keepsFreeSpace", policy.keepsFreeSpace},
-              {"minFreeGB", policy.minFreeGB}};
+  return json::writeMembers(policy, snapshotPolicyMembers, json::PlainWriter());
 }
 
 std::vector<LocalSnapshot> snapshotsToDelete(std::vector<LocalSnapshot> snapshots, const SnapshotPolicy& policy,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "util/error.h"
 #include "util/instant.h"
 #include "util/json.h"
+#include "util/json_members.h"
 
 namespace quillon {
 
@@ -30,6 +32,19 @@ struct SnapshotPolicy {
 };
 
 Json toJson(const SnapshotPolicy& policy);
+
+// The policy's JSON form, member by member in the form's order: the one
+// place that names them, for the reader, the writer and the settings' keys.
+using SnapshotPolicyMember = json::Member<SnapshotPolicy, bool, std::int64_t>;
+inline constexpr std::array<SnapshotPolicyMember, 7> snapshotPolicyMembers = {{
+    {"isEnabled", &SnapshotPolicy::isEnabled},
+    {"limitsCount", &SnapshotPolicy::limitsCount},
+    {"maxCount", &SnapshotPolicy::maxCount},
+    {"limitsAge", &SnapshotPolicy::limitsAge},
+    {"maxAgeHours", &SnapshotPolicy::maxAgeHours},
+    {"keepsFreeSpace", &SnapshotPolicy::keepsFreeSpace},
+    {"minFreeGB", &SnapshotPolicy::minFreeGB},
+}};
 
 // The snapshots that the count and age limits condemn, newest first. Position
 // counts from the newest (a stable order: equal instants keep their input

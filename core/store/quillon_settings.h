@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "schedule/backup_schedule.h"
 #include "snapshots/snapshot_policy.h"
 #include "util/error.h"
@@ -12,6 +14,11 @@ namespace quillon {
 struct QuillonSettings {
   BackupSchedule schedule;
   SnapshotPolicy snapshots;
+
+  // The names of the two members in the file, and so the first part of
+  // every settings key ("schedule.intervalHours").
+  static constexpr std::string_view scheduleName = "schedule";
+  static constexpr std::string_view snapshotsName = "snapshots";
 
   // Whether the agent has anything to do: a schedule or a snapshot policy is
   // switched on.

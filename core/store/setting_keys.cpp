@@ -1,6 +1,8 @@
 #include "store/setting_keys.h"
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 namespace quillon {
 
@@ -13,7 +15,8 @@ SettingField fieldOf(TimeOfDay& value) { return {.time = &value}; }
 SettingField fieldOf(std::vector<TimeOfDay>& value) { return {.times = &value}; }
 SettingField fieldOf(std::set<std::int64_t>& value) { return {.weekdays = &value}; }
 
-// One row's accessor: the field at `member` of the schedule or the policy.
+// One row: the field at `member` of the schedule or the policy, named as
+// the record's JSON form names it.
 template <auto member>
 SettingField scheduleField(QuillonSettings& settings) {
   return fieldOf(settings.schedule.*member);
@@ -22,6 +25,14 @@ template <auto member>
 SettingField policyField(QuillonSettings& settings) {
   return fieldOf(settings.snapshots.*member);
 }
+template <auto member>
+constexpr SettingKey scheduleKey(std::string_view allowed) {
+  return {QuillonSettings::scheduleName, json::nameOf<member>(backupScheduleMembers), allowed, scheduleField<member>};
+}
+template <auto member>
+constexpr SettingKey policyKey(std::string_view allowed) {
+  return {QuillonSettings::snapshotsName, json::nameOf<member>(snapshotPolicyMembers), allowed, policyField<member>};
+}
 
 }  // namespace
 
@@ -29,26 +40,30 @@ SettingField policyField(QuillonSettings& settings) {
 static_assert(kLongestIntervalHours == 8760);
 
 const std::array<SettingKey, 18> settingKeys = {{
-    {"schedule.isEnabled", "true or false", scheduleField<&BackupSchedule::isEnabled>},
-    {"schedule.mode", "interval or calendar", scheduleField<&BackupSchedule::mode>},
-    {"schedule.intervalHours", "1 to 8760", scheduleField<&BackupSchedule::intervalHours>},
-    {"schedule.times", "times of day as HH:MM, separated by commas", scheduleField<&BackupSchedule::times>},
-    {"schedule.weekdays", "1 (Sunday) to 7 (Saturday) or Sun to Sat, separated by commas",
-     scheduleField<&BackupSchedule::weekdays>},
-    {"schedule.requiresPower", "true or false", scheduleField<&BackupSchedule::requiresPower>},
-    {"schedule.waitsForIdle", "true or false", scheduleField<&BackupSchedule::waitsForIdle>},
-    {"schedule.idleMinutes", "0 or more", scheduleField<&BackupSchedule::idleMinutes>},
-    {"schedule.hasQuietHours", "true or false", scheduleField<&BackupSchedule::hasQuietHours>},
-    {"schedule.quietStart", "a time of day as HH:MM", scheduleField<&BackupSchedule::quietStart>},
-    {"schedule.quietEnd", "a time of day as HH:MM", scheduleField<&BackupSchedule::quietEnd>},
-    {"snapshots.isEnabled", "true or false", policyField<&SnapshotPolicy::isEnabled>},
-    {"snapshots.limitsCount", "true or false", policyField<&SnapshotPolicy::limitsCount>},
-    {"snapshots.maxCount", "1 or more", policyField<&SnapshotPolicy::maxCount>},
-    {"snapshots.limitsAge", "true or false", policyField<&SnapshotPolicy::limitsAge>},
-    {"snapshots.maxAgeHours", "1 or more", policyField<&SnapshotPolicy::maxAgeHours>},
-    {"snapshots.keepsFreeSpace", "true or false", policyField<&SnapshotPolicy::keepsFreeSpace>},
-    {"snapshots.minFreeGB", "0 or more", policyField<&SnapshotPolicy::minFreeGB>},
+    scheduleKey<&BackupSchedule::isEnabled>("true or false"),
+    scheduleKey<&BackupSchedule::mode>("interval or calendar"),
+    scheduleKey<&BackupSchedule::intervalHours>("1 to 8760"),
+    scheduleKey<&BackupSchedule::times>("times of day as HH:MM, separated by commas"),
+    scheduleKey<&BackupSchedule::weekdays>("1 (Sunday) to 7 (Saturday) or Sun to Sat, separated by commas"),
+    scheduleKey<&BackupSchedule::requiresPower>("true or false"),
+    scheduleKey<&BackupSchedule::waitsForIdle>("true or false"),
+    scheduleKey<&BackupSchedule::idleMinutes>("0 or more"),
+    scheduleKey<&BackupSchedule::hasQuietHours>("true or false"),
+    scheduleKey<&BackupSchedule::quietStart>("a time of day as HH:MM"),
+    scheduleKey<&BackupSchedule::quietEnd>("a time of day as HH:MM"),
+    policyKey<&SnapshotPolicy::isEnabled>("true or false"),
+    policyKey<&SnapshotPolicy::limitsCount>("true or false"),
+    policyKey<&SnapshotPolicy::maxCount>("1 or more"),
+    policyKey<&SnapshotPolicy::limitsAge>("true or false"),
+    policyKey<&SnapshotPolicy::maxAgeHours>("1 or more"),
+    policyKey<&SnapshotPolicy::keepsFreeSpace>("true or false"),
+    policyKey<&SnapshotPolicy::minFreeGB>("0 or more"),
 }};
+
+// Every member of both forms is a key.
+static_assert(std::tuple_size_v<decltype(settingKeys)> == backupScheduleMembers.size() + snapshotPolicyMembers.size());
+
+std::string SettingKey::path() const { return std::string(group) + "." + std::string(member); }
 
 SettingKey::Kind SettingKey::kind() const {
   QuillonSettings probe;
@@ -62,7 +77,11 @@ SettingKey::Kind SettingKey::kind() const {
 }
 
 const SettingKey* settingKeyNamed(std::string_view path) {
-  const auto found = std::ranges::find(settingKeys, path, &SettingKey::path);
+  const auto dot = path.find('.');
+  if (dot == std::string_view::npos) return nullptr;
+  const auto found = std::ranges::find_if(settingKeys, [&](const SettingKey& key) {
+    return key.group == path.substr(0, dot) && key.member == path.substr(dot + 1);
+  });
   return found == settingKeys.end() ? nullptr : &*found;
 }
 

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "store/quillon_settings.h"
@@ -13,7 +15,6 @@ namespace quillon {
 // The longest interval a schedule may have: a year. Longer is a slip, and
 // far longer gives runs that no date can name.
 inline constexpr std::int64_t kLongestIntervalHours = 8760;
-
 
 // The field of the settings that a key names, as a pointer of its type;
 // exactly one of them is set.
@@ -28,15 +29,18 @@ struct SettingField {
 
 // Every member of "settings.json" that a person may change, in one table
 // that serves the check, the editor, `quillon set --help`, the shell
-// completions and the manual's list: its path in the file
-// ("schedule.intervalHours"), what a value may be in words, and the field it
-// names in QuillonSettings.
+// completions and the manual's list: its group and member in the file, whose
+// names come from the records' own tables of their JSON forms, what a value
+// may be in words, and the field it names in QuillonSettings.
 struct SettingKey {
   enum class Kind { flag, integer, mode, timeOfDay, times, weekdays };
-  std::string_view path;
+  std::string_view group;   // "schedule"
+  std::string_view member;  // "intervalHours"
   std::string_view allowed;
   SettingField (*field)(QuillonSettings& settings);
 
+  // "schedule.intervalHours".
+  std::string path() const;
   // The form of the value, from the type of the field.
   Kind kind() const;
 };
@@ -44,5 +48,18 @@ extern const std::array<SettingKey, 18> settingKeys;
 
 // The key of that path; nullptr for none.
 const SettingKey* settingKeyNamed(std::string_view path);
+
+// The path of the key of a field of the schedule or of the snapshot policy:
+// settingPath<&BackupSchedule::intervalHours>() is "schedule.intervalHours".
+template <auto field>
+std::string settingPath() {
+  using Record = json::RecordOf<decltype(field)>;
+  if constexpr (std::is_same_v<Record, BackupSchedule>) {
+    return std::string(QuillonSettings::scheduleName) + "." + std::string(json::nameOf<field>(backupScheduleMembers));
+  } else {
+    static_assert(std::is_same_v<Record, SnapshotPolicy>, "a key is a field of the schedule or of the policy");
+    return std::string(QuillonSettings::snapshotsName) + "." + std::string(json::nameOf<field>(snapshotPolicyMembers));
+  }
+}
 
 }  // namespace quillon

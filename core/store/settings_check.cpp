@@ -39,19 +39,21 @@ void checkAtLeast(std::int64_t value, std::int64_t least, const std::string& whe
 void checkSchedule(const BackupSchedule& schedule, std::vector<SettingsProblem>& problems) {
   const std::string intervalsAllowed = "1 to " + std::to_string(kLongestIntervalHours);
   if (schedule.intervalHours < 1) {
-    problems.push_back({"schedule.intervalHours", "an interval below 1 hour starts a backup at every start of the agent",
-                        intervalsAllowed});
+    problems.push_back({settingPath<&BackupSchedule::intervalHours>(),
+                        "an interval below 1 hour starts a backup at every start of the agent", intervalsAllowed});
   } else if (schedule.intervalHours > kLongestIntervalHours) {
-    problems.push_back({"schedule.intervalHours",
+    problems.push_back({settingPath<&BackupSchedule::intervalHours>(),
                         "an interval above a year leaves the Mac without a scheduled backup for longer than that",
                         intervalsAllowed});
   }
   const bool calendar = schedule.mode == BackupSchedule::Mode::calendar;
   if (calendar && schedule.times.empty()) {
-    problems.push_back({"schedule.times", "a calendar schedule without times never backs up", "at least one time"});
+    problems.push_back({settingPath<&BackupSchedule::times>(), "a calendar schedule without times never backs up",
+                        "at least one time"});
   }
   for (std::size_t i = 0; i < schedule.times.size(); ++i) {
-    checkClock(schedule.times[i], "schedule.times[" + std::to_string(i) + "]", "this time never comes", problems);
+    checkClock(schedule.times[i], settingPath<&BackupSchedule::times>() + "[" + std::to_string(i) + "]",
+               "this time never comes", problems);
   }
   bool anyWeekday = false;
   for (const std::int64_t day : schedule.weekdays) {
@@ -59,28 +61,29 @@ void checkSchedule(const BackupSchedule& schedule, std::vector<SettingsProblem>&
       anyWeekday = true;
       continue;
     }
-    problems.push_back({"schedule.weekdays", std::to_string(day) + " is no weekday: it never matches",
-                        "1 (Sunday) to 7 (Saturday)"});
+    problems.push_back({settingPath<&BackupSchedule::weekdays>(),
+                        std::to_string(day) + " is no weekday: it never matches", "1 (Sunday) to 7 (Saturday)"});
   }
   if (calendar && !anyWeekday) {
-    problems.push_back(
-        {"schedule.weekdays", "a calendar schedule without weekdays never backs up", "at least one of 1 to 7"});
+    problems.push_back({settingPath<&BackupSchedule::weekdays>(), "a calendar schedule without weekdays never backs up",
+                        "at least one of 1 to 7"});
   }
-  checkAtLeast(schedule.idleMinutes, 0, "schedule.idleMinutes", "a negative idle time never waits", problems);
-  checkClock(schedule.quietStart, "schedule.quietStart", "quiet hours never begin", problems);
-  checkClock(schedule.quietEnd, "schedule.quietEnd", "quiet hours never begin", problems);
+  checkAtLeast(schedule.idleMinutes, 0, settingPath<&BackupSchedule::idleMinutes>(), "a negative idle time never waits",
+               problems);
+  checkClock(schedule.quietStart, settingPath<&BackupSchedule::quietStart>(), "quiet hours never begin", problems);
+  checkClock(schedule.quietEnd, settingPath<&BackupSchedule::quietEnd>(), "quiet hours never begin", problems);
 }
 
 void checkPolicy(const SnapshotPolicy& policy, std::optional<std::int64_t> startupCapacity,
                  std::vector<SettingsProblem>& problems) {
-  checkAtLeast(policy.maxCount, 1, "snapshots.maxCount", "a count limit below 1 deletes every local snapshot",
-               problems);
-  checkAtLeast(policy.maxAgeHours, 1, "snapshots.maxAgeHours", "an age limit below 1 hour deletes every local snapshot",
-               problems);
-  checkAtLeast(policy.minFreeGB, 0, "snapshots.minFreeGB", "a negative amount of free space is never missing",
-               problems);
+  checkAtLeast(policy.maxCount, 1, settingPath<&SnapshotPolicy::maxCount>(),
+               "a count limit below 1 deletes every local snapshot", problems);
+  checkAtLeast(policy.maxAgeHours, 1, settingPath<&SnapshotPolicy::maxAgeHours>(),
+               "an age limit below 1 hour deletes every local snapshot", problems);
+  checkAtLeast(policy.minFreeGB, 0, settingPath<&SnapshotPolicy::minFreeGB>(),
+               "a negative amount of free space is never missing", problems);
   if (startupCapacity && !freeSpaceGoalFits(policy, *startupCapacity)) {
-    problems.push_back({"snapshots.minFreeGB",
+    problems.push_back({settingPath<&SnapshotPolicy::minFreeGB>(),
                         std::to_string(policy.minFreeGB) +
                             " GB is more than the startup disk holds: asking for that much free space would delete "
                             "every local snapshot, so the agent asks for none",
@@ -173,7 +176,7 @@ void checkTimeShape(const Json& value, const std::string& where, std::vector<Set
 }
 
 void checkMemberShape(const SettingKey& key, const Json& value, std::vector<SettingsProblem>& problems) {
-  const std::string where(key.path);
+  const std::string where = key.path();
   switch (key.kind()) {
     case Kind::flag:
       if (!value.is_boolean()) mistyped(value, where, "true or false", problems);
@@ -205,16 +208,17 @@ bool isKnownMember(std::string_view path) { return settingKeyNamed(path) != null
 // mostly misspellings of the ones it needs.
 void checkShape(const Json& document, std::vector<SettingsProblem>& fatal, std::vector<SettingsProblem>& ignored) {
   if (!document.is_object()) return mistyped(document, "", "an object", fatal);
-  for (const char* group : {"schedule", "snapshots"}) {
+  const std::string_view groups[] = {QuillonSettings::scheduleName, QuillonSettings::snapshotsName};
+  for (const std::string_view group : groups) {
     const auto found = document.find(group);
     if (found == document.end()) {
-      fatal.push_back({group, "missing", ""});
+      fatal.push_back({std::string(group), "missing", ""});
     } else if (!found->is_object()) {
-      mistyped(*found, group, "an object", fatal);
+      mistyped(*found, std::string(group), "an object", fatal);
     }
   }
   for (const auto& [name, value] : document.items()) {
-    if (name == "schedule" || name == "snapshots") {
+    if (std::ranges::find(groups, name) != std::end(groups)) {
       if (!value.is_object()) continue;
       for (const auto& [member, ignoredValue] : value.items()) {
         const std::string path = name + "." + member;
@@ -225,12 +229,11 @@ void checkShape(const Json& document, std::vector<SettingsProblem>& fatal, std::
     }
   }
   for (const SettingKey& key : settingKeys) {
-    const auto dot = key.path.find('.');
-    const auto group = document.find(std::string(key.path.substr(0, dot)));
+    const auto group = document.find(key.group);
     if (group == document.end() || !group->is_object()) continue;
-    const auto member = group->find(std::string(key.path.substr(dot + 1)));
+    const auto member = group->find(key.member);
     if (member == group->end()) {
-      fatal.push_back({std::string(key.path), "missing", std::string(key.allowed)});
+      fatal.push_back({key.path(), "missing", std::string(key.allowed)});
     } else {
       checkMemberShape(key, *member, fatal);
     }

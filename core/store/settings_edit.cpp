@@ -149,9 +149,11 @@ Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vect
     const SettingKey* key = settingKeyNamed(change.key);
     if (!key) {
       std::string refusal = given + ": there is no setting " + change.key;
-      std::vector<std::string_view> paths;
-      for (const SettingKey& known : settingKeys) paths.push_back(known.path);
-      if (const auto nearest = nearestName(change.key, paths)) refusal += " (did you mean " + std::string(*nearest) + "?)";
+      std::vector<std::string> paths;
+      for (const SettingKey& known : settingKeys) paths.push_back(known.path());
+      const std::vector<std::string_view> names(paths.begin(), paths.end());
+      if (const auto nearest = nearestName(change.key, names))
+        refusal += " (did you mean " + std::string(*nearest) + "?)";
       refusals.push_back(std::move(refusal));
     } else if (!seen.insert(change.key).second) {
       refusals.push_back(given + ": " + change.key + " is given more than once");

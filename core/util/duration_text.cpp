@@ -65,9 +65,15 @@ std::string durationText(const std::vector<DurationPart>& parts) {
     if (!text.empty()) text += ' ';
     text += std::to_string(part.count);
     switch (part.unit) {
-      case TimeUnit::day: text += " d"; break;
-      case TimeUnit::hour: text += " h"; break;
-      case TimeUnit::minute: text += " min"; break;
+      case TimeUnit::day:
+        text += " d";
+        break;
+      case TimeUnit::hour:
+        text += " h";
+        break;
+      case TimeUnit::minute:
+        text += " min";
+        break;
     }
   }
   return text;

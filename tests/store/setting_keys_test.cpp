@@ -16,7 +16,7 @@ TEST(SettingKeys, EachKeyNamesTheMemberAtItsPathInTheJsonForm) {
   for (const auto& [group, object] : defaults.items()) members += object.size();
   EXPECT_EQ(settingKeys.size(), members);
   for (const SettingKey& key : settingKeys) {
-    SCOPED_TRACE(key.path);
+    SCOPED_TRACE(key.path());
     QuillonSettings settings;
     const SettingField field = key.field(settings);
     if (field.flag) *field.flag = !*field.flag;
@@ -26,15 +26,18 @@ TEST(SettingKeys, EachKeyNamesTheMemberAtItsPathInTheJsonForm) {
     if (field.times) field.times->push_back({1, 2});
     if (field.weekdays) field.weekdays->erase(1);
     Json changed = toJson(settings);
-    const Json::json_pointer pointer("/" + std::string(key.path.substr(0, key.path.find('.'))) + "/" +
-                                     std::string(key.path.substr(key.path.find('.') + 1)));
+    const Json::json_pointer pointer("/" + std::string(key.group) + "/" + std::string(key.member));
     ASSERT_TRUE(changed.contains(pointer));
     EXPECT_NE(changed[pointer], defaults[pointer]);
     changed[pointer] = defaults[pointer];
     EXPECT_EQ(changed, defaults) << "only the key's own member changes";
-    EXPECT_EQ(settingKeyNamed(key.path), &key);
+    EXPECT_EQ(settingKeyNamed(key.path()), &key);
   }
-  EXPECT_EQ(settingKeyNamed("schedule.nothing"), nullptr);
+  for (const char* path : {"schedule.nothing", "schedule", "schedule.", ".isEnabled", "snapshots.intervalHours"}) {
+    EXPECT_EQ(settingKeyNamed(path), nullptr) << path;
+  }
+  EXPECT_EQ(settingPath<&BackupSchedule::intervalHours>(), "schedule.intervalHours");
+  EXPECT_EQ(settingPath<&SnapshotPolicy::minFreeGB>(), "snapshots.minFreeGB");
 }
 
 // The manual of the settings file describes the member of every key.
@@ -44,9 +47,8 @@ TEST(SettingKeys, TheManualDescribesEveryKey) {
   manual << in.rdbuf();
   ASSERT_FALSE(manual.str().empty());
   for (const SettingKey& key : settingKeys) {
-    SCOPED_TRACE(key.path);
-    EXPECT_NE(manual.str().find(".BR " + std::string(key.path.substr(key.path.find('.') + 1)) + " \""),
-              std::string::npos);
+    SCOPED_TRACE(key.path());
+    EXPECT_NE(manual.str().find(".BR " + std::string(key.member) + " \""), std::string::npos);
   }
 }
 

@@ -141,7 +141,7 @@ TEST(SettingText, WritesEveryKeyAsApplyChangesReadsIt) {
   EXPECT_EQ(settingText(settings, "snapshots.isEnabled"), "false");
   EXPECT_EQ(settingText(settings, "no.such"), "");
   std::vector<SettingChange> all;
-  for (const SettingKey& key : settingKeys) all.push_back({std::string(key.path), settingText(settings, key.path)});
+  for (const SettingKey& key : settingKeys) all.push_back({key.path(), settingText(settings, key.path())});
   EXPECT_EQ(applyChanges(QuillonSettings(), all), settings);
 }
 
