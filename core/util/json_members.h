@@ -39,7 +39,9 @@ using RecordOf = typename RecordOfField<Field>::type;
 template <auto field, typename Record, typename... Types, std::size_t N>
 consteval std::string_view nameOf(const std::array<Member<Record, Types...>, N>& members) {
   for (const auto& member : members) {
-    if (const auto* held = std::get_if<decltype(field)>(&member.field); held != nullptr && *held == field) {
+    // No get_if: the sanitizers' check of its pointer is not a constant
+    // expression to GCC.
+    if (std::holds_alternative<decltype(field)>(member.field) && std::get<decltype(field)>(member.field) == field) {
       return member.name;
     }
   }
