@@ -12,7 +12,9 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "store/store.h"
 #include "support/agent_folder.h"
@@ -102,25 +104,36 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
   testing::AgentFolder agent;
   agent.settings(true, false, 0);
 
+  // The length of a whole tick: the median of the last five timed ones.
   std::vector<Clock::duration> durations;
-  for (int i = 0; i < 5; ++i) {
+  const auto timeATick = [&] {
     const auto start = Clock::now();
-    ASSERT_EQ(agent.run().out, "Started a backup\n");
+    const std::string out = agent.run().out;
     durations.push_back(Clock::now() - start);
-  }
-  std::sort(durations.begin(), durations.end());
-  const auto tick = std::chrono::duration_cast<microseconds>(durations[2]);
+    if (durations.size() > 5) durations.erase(durations.begin());
+    return out;
+  };
+  const auto medianTick = [&] {
+    std::vector<Clock::duration> sorted = durations;
+    std::sort(sorted.begin(), sorted.end());
+    return std::chrono::duration_cast<microseconds>(sorted[sorted.size() / 2]);
+  };
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(timeATick(), "Started a backup\n");
+  auto tick = medianTick();
 
-  // The tick measured above can be slower than the ticks below when other
-  // work shares the machine, so runs go on until that many kills have landed
-  // mid-tick, within a bound on the runs.
+  // Other work on the machine changes how long a tick takes, so runs go on
+  // until that many kills have landed mid-tick, within a bound on the runs,
+  // and a tick that ended before its kill is timed again.
   constexpr int kKills = 200;
   constexpr int kMaxRuns = 3 * kKills;
   std::mt19937 random(std::random_device{}());
   // Uniform over a little more than one tick, so that the kills cover every
   // step of it, the save at its end included; the first quarter, where the
   // agent only starts up and reads, is left out.
-  std::uniform_int_distribution<long> delay(tick.count() / 4, tick.count() * 6 / 5);
+  const auto delayOver = [](microseconds length) {
+    return std::uniform_int_distribution<long>(length.count() / 4, length.count() * 6 / 5);
+  };
+  auto delay = delayOver(tick);
   Observed seen;
   int killed = 0;
   int runs = 0;
@@ -128,9 +141,16 @@ TEST(CrashConsistency, AnAgentKilledAtAnyMomentLeavesAWholeStateAndWholeLogLines
     const pid_t pid = testing::startProgram(QUILLON_E2E_AGENT, {}, agent.folder.path(), agent.environment,
                                            "/dev/null", "/dev/null");
     ASSERT_GT(pid, 0);
-    if (killAfter(pid, microseconds(delay(random)))) ++killed;
+    const bool landed = killAfter(pid, microseconds(delay(random)));
+    if (landed) ++killed;
     checkStore(agent.store, seen);
     if (::testing::Test::HasFatalFailure()) return;
+    if (!landed) {
+      ASSERT_EQ(timeATick(), "Started a backup\n");
+      checkStore(agent.store, seen);
+      tick = medianTick();
+      delay = delayOver(tick);
+    }
   }
   std::printf("[ figures  ] %d runs, %d killed mid-tick (tick ~%lld us), %zu log lines, %d cut, %d temporary files left\n",
               runs, killed, static_cast<long long>(tick.count()), seen.completeLines, seen.cutLines, seen.leftovers);
