@@ -15,23 +15,20 @@ SettingField fieldOf(TimeOfDay& value) { return {.time = &value}; }
 SettingField fieldOf(std::vector<TimeOfDay>& value) { return {.times = &value}; }
 SettingField fieldOf(std::set<std::int64_t>& value) { return {.weekdays = &value}; }
 
-// One row: the field at `member` of the schedule or the policy, named as
-// the record's JSON form names it.
-template <auto member>
-SettingField scheduleField(QuillonSettings& settings) {
-  return fieldOf(settings.schedule.*member);
+// One row: the field that `field` points at in the settings, named as its
+// record's JSON form names it.
+template <auto field>
+SettingField settingsField(QuillonSettings& settings) {
+  if constexpr (std::is_same_v<json::RecordOf<decltype(field)>, BackupSchedule>) {
+    return fieldOf(settings.schedule.*field);
+  } else {
+    return fieldOf(settings.snapshots.*field);
+  }
 }
-template <auto member>
-SettingField policyField(QuillonSettings& settings) {
-  return fieldOf(settings.snapshots.*member);
-}
-template <auto member>
-constexpr SettingKey scheduleKey(std::string_view allowed) {
-  return {QuillonSettings::scheduleName, json::nameOf<member>(backupScheduleMembers), allowed, scheduleField<member>};
-}
-template <auto member>
-constexpr SettingKey policyKey(std::string_view allowed) {
-  return {QuillonSettings::snapshotsName, json::nameOf<member>(snapshotPolicyMembers), allowed, policyField<member>};
+template <auto field>
+constexpr SettingKey key(std::string_view allowed) {
+  const auto [group, member] = settingName<field>();
+  return {group, member, allowed, settingsField<field>};
 }
 
 }  // namespace
@@ -40,30 +37,34 @@ constexpr SettingKey policyKey(std::string_view allowed) {
 static_assert(kLongestIntervalHours == 8760);
 
 const std::array<SettingKey, 18> settingKeys = {{
-    scheduleKey<&BackupSchedule::isEnabled>("true or false"),
-    scheduleKey<&BackupSchedule::mode>("interval or calendar"),
-    scheduleKey<&BackupSchedule::intervalHours>("1 to 8760"),
-    scheduleKey<&BackupSchedule::times>("times of day as HH:MM, separated by commas"),
-    scheduleKey<&BackupSchedule::weekdays>("1 (Sunday) to 7 (Saturday) or Sun to Sat, separated by commas"),
-    scheduleKey<&BackupSchedule::requiresPower>("true or false"),
-    scheduleKey<&BackupSchedule::waitsForIdle>("true or false"),
-    scheduleKey<&BackupSchedule::idleMinutes>("0 or more"),
-    scheduleKey<&BackupSchedule::hasQuietHours>("true or false"),
-    scheduleKey<&BackupSchedule::quietStart>("a time of day as HH:MM"),
-    scheduleKey<&BackupSchedule::quietEnd>("a time of day as HH:MM"),
-    policyKey<&SnapshotPolicy::isEnabled>("true or false"),
-    policyKey<&SnapshotPolicy::limitsCount>("true or false"),
-    policyKey<&SnapshotPolicy::maxCount>("1 or more"),
-    policyKey<&SnapshotPolicy::limitsAge>("true or false"),
-    policyKey<&SnapshotPolicy::maxAgeHours>("1 or more"),
-    policyKey<&SnapshotPolicy::keepsFreeSpace>("true or false"),
-    policyKey<&SnapshotPolicy::minFreeGB>("0 or more"),
+    key<&BackupSchedule::isEnabled>("true or false"),
+    key<&BackupSchedule::mode>("interval or calendar"),
+    key<&BackupSchedule::intervalHours>("1 to 8760"),
+    key<&BackupSchedule::times>("times of day as HH:MM, separated by commas"),
+    key<&BackupSchedule::weekdays>("1 (Sunday) to 7 (Saturday) or Sun to Sat, separated by commas"),
+    key<&BackupSchedule::requiresPower>("true or false"),
+    key<&BackupSchedule::waitsForIdle>("true or false"),
+    key<&BackupSchedule::idleMinutes>("0 or more"),
+    key<&BackupSchedule::hasQuietHours>("true or false"),
+    key<&BackupSchedule::quietStart>("a time of day as HH:MM"),
+    key<&BackupSchedule::quietEnd>("a time of day as HH:MM"),
+    key<&SnapshotPolicy::isEnabled>("true or false"),
+    key<&SnapshotPolicy::limitsCount>("true or false"),
+    key<&SnapshotPolicy::maxCount>("1 or more"),
+    key<&SnapshotPolicy::limitsAge>("true or false"),
+    key<&SnapshotPolicy::maxAgeHours>("1 or more"),
+    key<&SnapshotPolicy::keepsFreeSpace>("true or false"),
+    key<&SnapshotPolicy::minFreeGB>("0 or more"),
 }};
 
 // Every member of both forms is a key.
 static_assert(std::tuple_size_v<decltype(settingKeys)> == backupScheduleMembers.size() + snapshotPolicyMembers.size());
 
-std::string SettingKey::path() const { return std::string(group) + "." + std::string(member); }
+std::string settingPath(std::string_view group, std::string_view member) {
+  return std::string(group) + "." + std::string(member);
+}
+
+std::string SettingKey::path() const { return settingPath(group, member); }
 
 SettingKey::Kind SettingKey::kind() const {
   QuillonSettings probe;

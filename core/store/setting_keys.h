@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "store/quillon_settings.h"
@@ -49,17 +50,27 @@ extern const std::array<SettingKey, 18> settingKeys;
 // The key of that path; nullptr for none.
 const SettingKey* settingKeyNamed(std::string_view path);
 
-// The path of the key of a field of the schedule or of the snapshot policy:
+// "group.member", the path of a key.
+std::string settingPath(std::string_view group, std::string_view member);
+
+// The group and member that name a field of the schedule or of the snapshot
+// policy, from the record's table of its JSON form.
+template <auto field>
+constexpr std::pair<std::string_view, std::string_view> settingName() {
+  using Record = json::RecordOf<decltype(field)>;
+  if constexpr (std::is_same_v<Record, BackupSchedule>) {
+    return {QuillonSettings::scheduleName, json::nameOf<field>(backupScheduleMembers)};
+  } else {
+    static_assert(std::is_same_v<Record, SnapshotPolicy>, "a key is a field of the schedule or of the policy");
+    return {QuillonSettings::snapshotsName, json::nameOf<field>(snapshotPolicyMembers)};
+  }
+}
+
 // settingPath<&BackupSchedule::intervalHours>() is "schedule.intervalHours".
 template <auto field>
 std::string settingPath() {
-  using Record = json::RecordOf<decltype(field)>;
-  if constexpr (std::is_same_v<Record, BackupSchedule>) {
-    return std::string(QuillonSettings::scheduleName) + "." + std::string(json::nameOf<field>(backupScheduleMembers));
-  } else {
-    static_assert(std::is_same_v<Record, SnapshotPolicy>, "a key is a field of the schedule or of the policy");
-    return std::string(QuillonSettings::snapshotsName) + "." + std::string(json::nameOf<field>(snapshotPolicyMembers));
-  }
+  const auto [group, member] = settingName<field>();
+  return settingPath(group, member);
 }
 
 }  // namespace quillon
