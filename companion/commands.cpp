@@ -177,7 +177,8 @@ int next(const Companion& companion, std::size_t count, bool json) {
   const Renderings& renderings = companion.outside.renderings();
   for (const Instant run : runs) {
     companion.out << renderings.weekdayDateTime(run) << ", "
-                  << (run > companion.now ? "in " + renderings.duration(run - companion.now) : std::string("now")) << "\n";
+                  << (run > companion.now ? "in " + renderings.duration(run - companion.now) : std::string("now"))
+                  << "\n";
   }
   return 0;
 }

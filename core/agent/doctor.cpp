@@ -75,9 +75,9 @@ DoctorCheck ageCheck(const HealthFacts& facts, const Renderings& renderings) {
                 ". Give the terminal (or Quillon) Full Disk Access"};
   }
   const auto& last = facts.preferences->lastBackup;
-  const std::string age =
-      last ? "The last backup is from " + renderings.shortDateTime(*last) + ", " + renderings.duration(facts.now - *last) + " ago"
-           : "There is no backup on record";
+  const std::string age = last ? "The last backup is from " + renderings.shortDateTime(*last) + ", " +
+                                     renderings.duration(facts.now - *last) + " ago"
+                               : "There is no backup on record";
   if (!limit) return {"lastBackup", true, age + "; the schedule is off"};
   if (last && facts.now - *last <= *limit) return {"lastBackup", true, age};
   const std::string tooOld = last ? ", more than " + renderings.duration(*limit) : std::string();
