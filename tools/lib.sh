@@ -1,6 +1,6 @@
 # Shared by the README's commands: package installation and configuration.
 
-QUILLON_PACKAGES=(build-essential cmake pkg-config tzdata libicu-dev nlohmann-json3-dev libplist-dev libcli11-dev
+QUILLON_PACKAGES=(build-essential cmake ccache pkg-config tzdata libicu-dev nlohmann-json3-dev libplist-dev libcli11-dev
                   libgtest-dev libgmock-dev libbenchmark-dev)
 # libFuzzer needs clang; Debian 12's clang 16 is the first that compiles
 # the C++23 library with libstdc++ 12.
@@ -37,6 +37,10 @@ quillon_configure() {
   [ "${CI:-}" = "true" ] && strict=ON
   cmake -S "$root" -B "$build" -DQUILLON_WARNINGS_AS_ERRORS="$strict" "$@" >/dev/null
 }
+
+# ccache keys its cache on paths below the checkout relative to the build
+# folder, so that two checkouts share what each compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 
 # Sanitizer settings for every sanitized run: stop at the first report,
 # with a stack, and look for leaks too.
