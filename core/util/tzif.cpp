@@ -161,11 +161,12 @@ std::int64_t signedBigEndian(std::string_view bytes, std::size_t at, std::size_t
 }
 
 Expected<Header> readHeader(std::string_view bytes, std::size_t at, const char* which) {
+  if (!std::string_view("TZif").starts_with(bytes.substr(std::min(at, bytes.size()), 4))) {
+    return failure(std::string("no TZif magic at the start of its ") + which + " header");
+  }
   if (bytes.size() < at + kHeaderSize) {
     return failure(std::string("cut short in its ") + which + " header (" + std::to_string(bytes.size()) + " bytes)");
   }
-  if (bytes.substr(at, 4) != "TZif")
-    return failure(std::string("no TZif magic at the start of its ") + which + " header");
   Header header{};
   header.version = bytes[at + 4];
   if (header.version != '\0' && (header.version < '2' || header.version > '4')) {
