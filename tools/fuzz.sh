@@ -24,7 +24,7 @@ fi
 [[ "${1:-}" =~ ^[0-9]+$ ]] || usage
 seconds="$1"
 shift
-all=(settings settings_check state activity status destinations preferences snapshot_dates number)
+all=(settings settings_check state activity status destinations preferences snapshot_dates number zone_file)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

@@ -19,10 +19,10 @@
 
 namespace quillon {
 
-// The zone a time is shown in: a named one, else a fixed offset (seconds
-// east of UTC), else the platform's default zone.
+// The zone a time is shown in: a fixed offset (seconds east of UTC), else
+// the platform's default zone. Named zones are reckoned before
+// (renderings.cpp), from the zone data the calendar uses.
 struct ShownZone {
-  std::string name;
   std::optional<std::int64_t> offset;
 };
 

@@ -42,11 +42,7 @@ class IcuFormats final : public PlatformFormats {
     const char* locale = localeId(icu_, region_.locale);
     // No zone: ICU's default, which is the system's as ICU read it first.
     std::optional<std::string> zoneId;
-    if (!zone.name.empty()) {
-      zoneId = zone.name;
-    } else if (zone.offset) {
-      zoneId = fixedZoneId(*zone.offset);
-    }
+    if (zone.offset) zoneId = fixedZoneId(*zone.offset);
     const std::u16string zoneText = icuText(icu_, zoneId.value_or(""));
     UErrorCode status = U_ZERO_ERROR;
     const IcuOwner<UDateFormat> format(icu_.udat_open(UDAT_SHORT, date == DatePart::shortDate ? UDAT_SHORT : UDAT_NONE,

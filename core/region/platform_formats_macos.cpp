@@ -27,23 +27,6 @@ cf::Owned<CFLocaleRef> localeNamed(const std::string& identifier) {
   return cf::Owned<CFLocaleRef>(CFLocaleCreate(kCFAllocatorDefault, name.get()));
 }
 
-// The zone to show: the named one (GMT when the system does not know the
-// name, as ICU shows it), a fixed offset, or none (the formatter's default,
-// the system's).
-cf::Owned<CFTimeZoneRef> zoneFor(const ShownZone& zone) {
-  if (!zone.name.empty()) {
-    const cf::Owned<CFStringRef> name = cf::string(zone.name);
-    cf::Owned<CFTimeZoneRef> named(name ? CFTimeZoneCreateWithName(kCFAllocatorDefault, name.get(), false) : nullptr);
-    if (named) return named;
-    return cf::Owned<CFTimeZoneRef>(CFTimeZoneCreateWithTimeIntervalFromGMT(kCFAllocatorDefault, 0));
-  }
-  if (zone.offset) {
-    return cf::Owned<CFTimeZoneRef>(
-        CFTimeZoneCreateWithTimeIntervalFromGMT(kCFAllocatorDefault, static_cast<CFTimeInterval>(*zone.offset)));
-  }
-  return cf::Owned<CFTimeZoneRef>(nullptr);
-}
-
 void setInteger(CFNumberFormatterRef formatter, CFNumberFormatterKey key, int value) {
   const cf::Owned<CFNumberRef> number(CFNumberCreate(kCFAllocatorDefault, kCFNumberIntType, &value));
   if (number) CFNumberFormatterSetProperty(formatter, key, number.get());
@@ -79,7 +62,12 @@ class CoreFoundationFormats final : public PlatformFormats {
         if (adjusted) CFDateFormatterSetFormat(formatter.get(), adjusted.get());
       }
     }
-    if (const cf::Owned<CFTimeZoneRef> shown = zoneFor(zone)) {
+    if (zone.offset) {
+      // Core Foundation makes fixed zones up to 18 hours only; the default
+      // zone is no stand-in for one it refuses.
+      const cf::Owned<CFTimeZoneRef> shown(
+          CFTimeZoneCreateWithTimeIntervalFromGMT(kCFAllocatorDefault, static_cast<CFTimeInterval>(*zone.offset)));
+      if (!shown) return {};
       CFDateFormatterSetProperty(formatter.get(), kCFDateFormatterTimeZone, shown.get());
     }
     const cf::Owned<CFStringRef> text(CFDateFormatterCreateStringWithAbsoluteTime(

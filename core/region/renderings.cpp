@@ -35,17 +35,13 @@ std::optional<std::int64_t> systemOffsetAt(Instant at) {
   return second ? systemZoneOffsets()->offset(*second) : std::nullopt;
 }
 
-bool isUtc(const std::string& zone) { return zone == "UTC" || zone == "Etc/UTC" || zone == "GMT" || zone == "Etc/GMT"; }
-
 // Without the platform's formatters there are no locale forms: the wall time
 // in a form that reads the same everywhere ("2026-12-16 19:14", "7:14 PM" on
-// a 12-hour clock), at `offset`. A named zone, which only the platform
-// knows, shows UTC and says so.
+// a 12-hour clock), at the zone's offset.
 std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, HourClock clock) {
   const auto second = wholeSecond(at);
-  const auto offset = zone.name.empty() ? zone.offset : std::optional<std::int64_t>(0);
-  if (!second || !offset) return {};
-  const DayAndSecond split = splitDays(*second + *offset);
+  if (!second || !zone.offset) return {};
+  const DayAndSecond split = splitDays(*second + *zone.offset);
   const auto minuteOfDay = static_cast<int>(split.second / 60);
   const int hour = minuteOfDay / 60;
   const int minute = minuteOfDay % 60;
@@ -67,19 +63,36 @@ std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, Hour
     length +=
         std::snprintf(text.data() + length, text.size() - static_cast<std::size_t>(length), "%02d:%02d", hour, minute);
   }
-  std::string result(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 63)));
-  if (!zone.name.empty() && !isUtc(zone.name)) result += " UTC";
-  return result;
+  return std::string(text.data(), static_cast<std::size_t>(std::clamp(length, 0, 63)));
 }
 
-std::string dateTimeText(PlatformFormats* platform, Instant at, DatePart date, const ShownZone& zone, HourClock clock) {
-  return platform != nullptr ? platform->dateTime(at, date, zone) : plainDateTime(at, date, zone, clock);
+// Where a time is shown: at an offset (else the platform's default zone),
+// and whether that offset is UTC standing in for a zone that could not be
+// had, which the text then says.
+struct ZoneAt {
+  ShownZone shown;
+  bool utcInstead = false;
+};
+
+std::string dateTimeText(PlatformFormats* platform, Instant at, DatePart date, const ZoneAt& zone, HourClock clock) {
+  std::string text =
+      platform != nullptr ? platform->dateTime(at, date, zone.shown) : plainDateTime(at, date, zone.shown, clock);
+  if (zone.utcInstead && !text.empty()) text += " UTC";
+  return text;
 }
 
-// The zone of a region's renderings: the one it names, else the system's at
-// the offset the calendar reckons with.
-ShownZone zoneOf(const Region& region, Instant at) {
-  return {region.timeZone, region.timeZone.empty() ? systemOffsetAt(at) : std::nullopt};
+// The zone of a region's renderings at `at`: the named zone's offset, from
+// the zone data the calendar reckons with (util/zone_offsets.h) rather than
+// the platform's formatters (ICU's copy of the zones on Linux is as old as
+// the ICU release, and Core Foundation shows GMT for a name it does not
+// know without saying so); UTC, said so, where that zone cannot be had;
+// with no zone named, the system's.
+ZoneAt zoneAt(const Region& region, const ZoneOffsets* named, Instant at) {
+  if (region.timeZone.empty()) return {.shown = {systemOffsetAt(at)}};
+  const auto second = wholeSecond(at);
+  const auto offset = named != nullptr && second ? named->offset(*second) : std::nullopt;
+  if (!offset) return {.shown = {0}, .utcInstead = true};
+  return {.shown = {offset}};
 }
 
 const char* clockName(HourClock clock) {
@@ -106,6 +119,14 @@ Renderings Renderings::user() { return Renderings(userRegion(), Source::user); }
 
 Renderings Renderings::plain(Region region) { return Renderings(std::move(region), Source::plain); }
 
+const ZoneOffsets* Renderings::namedZone() const {
+  if (!namedZoneAsked_ && !region_.timeZone.empty()) {
+    namedZone_ = valueOrNothing(namedZoneOffsets(region_.timeZone)).value_or(nullptr);
+  }
+  namedZoneAsked_ = true;
+  return namedZone_.get();
+}
+
 PlatformFormats* Renderings::formats() const {
   if (!formatsAsked_ && source_ != Source::plain) {
     formats_ = platformFormats(region_, source_ == Source::user ? RegionSource::user : RegionSource::given);
@@ -115,21 +136,21 @@ PlatformFormats* Renderings::formats() const {
 }
 
 std::string Renderings::shortTime(Instant at) const {
-  return dateTimeText(formats(), at, DatePart::none, zoneOf(region_, at), region_.hourClock);
+  return dateTimeText(formats(), at, DatePart::none, zoneAt(region_, namedZone(), at), region_.hourClock);
 }
 
 std::string Renderings::shortDateTime(Instant at) const {
-  return dateTimeText(formats(), at, DatePart::shortDate, zoneOf(region_, at), region_.hourClock);
+  return dateTimeText(formats(), at, DatePart::shortDate, zoneAt(region_, namedZone(), at), region_.hourClock);
 }
 
 std::string Renderings::weekdayDateTime(Instant at) const {
-  return dateTimeText(formats(), at, DatePart::weekdayDate, zoneOf(region_, at), region_.hourClock);
+  return dateTimeText(formats(), at, DatePart::weekdayDate, zoneAt(region_, namedZone(), at), region_.hourClock);
 }
 
 std::string Renderings::timeOfDay(int hour, int minute) const {
   // On the first day of 1970 at offset zero, which no daylight saving moves.
   const Instant at = Instant::fromUnixSeconds(static_cast<double>(hour * 3600 + minute * 60));
-  return dateTimeText(formats(), at, DatePart::none, ShownZone{"", 0}, region_.hourClock);
+  return dateTimeText(formats(), at, DatePart::none, ZoneAt{.shown = {0}}, region_.hourClock);
 }
 
 std::string Renderings::fileSize(std::int64_t bytes) const {

@@ -11,6 +11,7 @@
 namespace quillon {
 
 class PlatformFormats;
+class ZoneOffsets;
 
 // What people read, rendered for one region: dates and times in the
 // platform's short styles ("12/16/26, 3:14 PM" in en_US, "16.12.26, 15:14"
@@ -23,12 +24,14 @@ class PlatformFormats;
 // made on the first rendering, so one that renders nothing costs nothing.
 // When they cannot be had (ICU cannot be loaded), texts keep to forms that
 // need no locale data: "2026-12-16 19:14", or "7:14 PM" on a 12-hour clock;
-// a named zone then shows UTC, followed by "UTC" unless it is UTC itself;
 // a number has a full stop for its decimal mark and no grouping.
 //
-// With no zone named, times are shown at the system zone's offset as the
-// calendar reckons it (util/zone_offsets.h), read at each rendering, so a
-// rendering never disagrees with the schedule it describes.
+// Times are shown at the offsets the calendar reckons with
+// (util/zone_offsets.h), so a rendering never disagrees with the schedule it
+// describes: with no zone named, the system zone's, read at each rendering;
+// a named zone's from the system's tz database, as Calendar::forZone reads
+// it. A zone that cannot be had (a name the zone data does not know) shows
+// UTC, and the text says so with "UTC" after it.
 //
 // Not to be shared between threads (the formatters are kept).
 class Renderings {
@@ -96,6 +99,11 @@ class Renderings {
   Source source_;
   mutable std::unique_ptr<PlatformFormats> formats_;
   mutable bool formatsAsked_ = false;
+  // The named zone, read on the first rendering that shows it; nullptr when
+  // it cannot be had.
+  const ZoneOffsets* namedZone() const;
+  mutable std::unique_ptr<ZoneOffsets> namedZone_;
+  mutable bool namedZoneAsked_ = false;
 };
 
 }  // namespace quillon

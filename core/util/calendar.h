@@ -36,10 +36,12 @@ class Calendar {
   // The calendar of the system time zone, as the C library tells it at this
   // call (TZ, else /etc/localtime). Needs no ICU.
   static Calendar current();
-  // The calendar of the IANA zone `timeZone` ("Europe/Berlin"), from the
-  // platform's zone data (ICU's on Linux, Core Foundation's on the Mac); the
-  // system's zone, as current() gives it, when the name is empty. Fails for
-  // a name the platform does not know.
+  // The calendar of the IANA zone `timeZone` ("Europe/Berlin") or of a fixed
+  // offset ("GMT+05:30"), from the system's tz database, which the system's
+  // zone comes from too (util/zone_offsets.h: the files in
+  // /usr/share/zoneinfo on Linux, Core Foundation on the Mac); the system's
+  // zone, as current() gives it, when the name is empty. Fails, saying why,
+  // for a name the zone data does not know or that is not a zone's name.
   static Expected<Calendar> forZone(const std::string& timeZone);
   // The calendar of any source of offsets (util/zone_offsets.h). Wall times
   // resolve exactly for any history in which the offset stays under a day

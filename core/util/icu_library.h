@@ -4,12 +4,11 @@
 // tick that renders nothing for people and reckons only in the system's zone
 // never loads ICU, and so does not pay for binding it at every start.
 //
-// ICU renames its C entry points per version (`ucal_open` is a macro for
-// `ucal_open_72`), so both the field types (taken with decltype from the
+// ICU renames its C entry points per version (`udat_open` is a macro for
+// `udat_open_72`), so both the field types (taken with decltype from the
 // headers) and the symbol names (the expanded macros, as text) always match
 // the headers the build compiled against.
 
-#include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 #include <unicode/ulistformatter.h>
@@ -29,33 +28,27 @@
 namespace quillon {
 
 // Every ICU function that Quillon calls, stated once.
-#define QUILLON_ICU_FUNCTIONS(X)                                                                    \
-  X(u_errorName)                                                                                    \
-  X(u_strFromUTF8WithSub)                                                                           \
-  X(u_strToUTF8WithSub)                                                                             \
-  X(uloc_getDefault)                                                                                \
-  X(ucal_open)                                                                                      \
-  X(ucal_clone)                                                                                     \
-  X(ucal_close)                                                                                     \
-  X(ucal_setMillis)                                                                                 \
-  X(ucal_get)                                                                                       \
-  X(ucal_getTimeZoneID)                                                                             \
-  X(udat_open)                                                                                      \
-  X(udat_close)                                                                                     \
-  X(udat_toPattern)                                                                                 \
-  X(udat_applyPattern)                                                                              \
-  X(udat_format)                                                                                    \
-  X(udatpg_open)                                                                                    \
-  X(udatpg_close)                                                                                   \
-  X(udatpg_getBestPattern)                                                                          \
-  X(unumf_openForSkeletonAndLocale)                                                                 \
-  X(unumf_close)                                                                                    \
-  X(unumf_openResult)                                                                               \
-  X(unumf_closeResult)                                                                              \
-  X(unumf_formatDecimal)                                                                            \
-  X(unumf_resultToString)                                                                           \
-  X(ulistfmt_openForType)                                                                           \
-  X(ulistfmt_close)                                                                                 \
+#define QUILLON_ICU_FUNCTIONS(X)    \
+  X(u_errorName)                    \
+  X(u_strFromUTF8WithSub)           \
+  X(u_strToUTF8WithSub)             \
+  X(uloc_getDefault)                \
+  X(udat_open)                      \
+  X(udat_close)                     \
+  X(udat_toPattern)                 \
+  X(udat_applyPattern)              \
+  X(udat_format)                    \
+  X(udatpg_open)                    \
+  X(udatpg_close)                   \
+  X(udatpg_getBestPattern)          \
+  X(unumf_openForSkeletonAndLocale) \
+  X(unumf_close)                    \
+  X(unumf_openResult)               \
+  X(unumf_closeResult)              \
+  X(unumf_formatDecimal)            \
+  X(unumf_resultToString)           \
+  X(ulistfmt_openForType)           \
+  X(ulistfmt_close)                 \
   X(ulistfmt_format)
 
 // The functions, named as ICU's headers name them (the field `udat_open`

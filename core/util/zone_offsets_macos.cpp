@@ -1,5 +1,6 @@
-// Named zones on the Mac from Core Foundation's zone data, which the system
-// keeps current; no ICU of our own.
+// Named zones on the Mac from Core Foundation's zone data, the system's tz
+// database, which the system keeps current; no ICU of our own. Fixed offsets
+// and the names' form are settled before (zone_offsets.cpp).
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -39,7 +40,7 @@ class CoreFoundationZoneOffsets final : public ZoneOffsets {
 
 }  // namespace
 
-Expected<std::unique_ptr<ZoneOffsets>> namedZoneOffsets(const std::string& id) {
+Expected<std::unique_ptr<ZoneOffsets>> zoneDataOffsets(const std::string& id) {
   const cf::Owned<CFStringRef> name = cf::string(id);
   if (!name) return failure("Unknown time zone " + id);
   // Not an abbreviation: "EST" would otherwise name whatever the system's

@@ -62,6 +62,35 @@ TEST(ShortTime, ShowsANamedZonesWallTimeOnTheRegionsClock) {
   EXPECT_EQ(renderings.shortDateTime(kEvening), "16.12.26, 8:14\u202FPM");
 }
 
+// A named zone's offsets come from the zone data the calendar reckons with,
+// whatever the platform's formatters know of zones (ICU's copy of the zones
+// is as old as its release: it kept Mexico City's summer time after 2022),
+// the same names are read on every platform (Core Foundation alone takes
+// "GMT+05" but not "GMT+5"), and a zone that cannot be had is shown in UTC
+// with "UTC" after it, never as GMT without a word.
+TEST(ShortTime, ShowsNamedZonesAtTheCalendarsOffsetsAndSaysWhenOneIsMissing) {
+  const Instant summer = Instant::fromUnixSeconds(1782933240);  // 2026-07-01T19:14:00Z
+  const struct {
+    const char* zone;
+    Instant at;
+    const char* dateTime;
+  } cases[] = {
+      {"America/Mexico_City", summer, "01.07.26, 13:14"},
+      {"Africa/Cairo", summer, "01.07.26, 22:14"},
+      {"GMT+05:30", kEvening, "17.12.26, 00:44"},
+      {"GMT+5", kEvening, "17.12.26, 00:14"},
+      {"GMT-0330", kEvening, "16.12.26, 15:44"},
+      {"Etc/GMT+5", kEvening, "16.12.26, 14:14"},
+      {"Mars/Olympus_Mons", kEvening, "16.12.26, 19:14 UTC"},
+      {"GMT+5:3", kEvening, "16.12.26, 19:14 UTC"},
+      {"../../../etc/localtime", kEvening, "16.12.26, 19:14 UTC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    EXPECT_EQ(Renderings(Region{"de_DE", c.zone}).shortDateTime(c.at), c.dateTime);
+  }
+}
+
 // A time of day alone shows what the clock shows, whatever the zone.
 TEST(TimeOfDay, RendersTheClocksTimeInTheLocalesForm) {
   const struct {
@@ -118,8 +147,11 @@ TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
       {"UTC", HourClock::twelveHour, kEvening, "7:14 PM", "2026-12-16 7:14 PM"},
       {"UTC", HourClock::twelveHour, kMorning, "9:05 AM", "2026-12-16 9:05 AM"},
       {"UTC", HourClock::twelveHour, Instant::fromUnixSeconds(1797379200), "12:00 AM", "2026-12-16 12:00 AM"},
-      // Only ICU knows named zones: the time is shown in UTC, and says so.
-      {"Asia/Tokyo", HourClock::locale, kEvening, "19:14 UTC", "2026-12-16 19:14 UTC"},
+      // A named zone at its own offset, from the zone data the calendar
+      // reads; one that cannot be had in UTC, and the text says so.
+      {"Asia/Tokyo", HourClock::locale, kEvening, "04:14", "2026-12-17 04:14"},
+      {"GMT+05:30", HourClock::locale, kEvening, "00:44", "2026-12-17 00:44"},
+      {"Mars/Olympus_Mons", HourClock::locale, kEvening, "19:14 UTC", "2026-12-16 19:14 UTC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " " + c.time);
@@ -147,8 +179,10 @@ TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
   const struct {
     const char* zone;
     const char* dateTime;
-  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"}, {"Asia/Tokyo", "17.12.26, 04:14"},
-               {"America/New_York", "16.12.26, 14:14"}, {"Asia/Kolkata", "17.12.26, 00:44"}};
+  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"},
+               {"Asia/Tokyo", "17.12.26, 04:14"},
+               {"America/New_York", "16.12.26, 14:14"},
+               {"Asia/Kolkata", "17.12.26, 00:44"}};
   // One object for the whole run, as a program keeps it.
   const Renderings german(Region{"de_DE", ""});
   for (const auto& c : cases) {

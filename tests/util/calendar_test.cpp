@@ -28,7 +28,7 @@ std::string text(std::optional<Instant> instant) {
 }
 
 // Each zone once through the C library (the system's zone, set by TZ) and
-// once from ICU's data (named), so both sources meet the same rules.
+// once named (util/zone_offsets.h), so both sources meet the same rules.
 struct Source {
   const char* name;
   bool system;
@@ -109,14 +109,14 @@ TEST_P(CalendarSources, CountsDaysOnTheWallClock) {
   EXPECT_FALSE(newYork.startOfDay(Instant::fromUnixSeconds(1e300)));
 }
 
-// Where the system's tz database and ICU's data hold the same rules, the two
+// A named zone comes from the same tz database as the system's, so the two
 // sources give the same answer to every operation, hour by hour through
 // years with changes of every kind.
 TEST(CalendarSourcesAgree, HourByHourThroughChangingYears) {
   const struct {
     const char* zone;
     int year;
-  } cases[] = {{"America/New_York", 2026}, {"Europe/Berlin", 2026},    {"Australia/Lord_Howe", 2026},
+  } cases[] = {{"America/New_York", 2026}, {"Europe/Berlin", 2026},     {"Australia/Lord_Howe", 2026},
                {"Pacific/Chatham", 2026},  {"America/Sao_Paulo", 2018}, {"Pacific/Apia", 2011}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -130,15 +130,14 @@ TEST(CalendarSourcesAgree, HourByHourThroughChangingYears) {
     for (int hour = 0; hour < 366 * 24 && differences < 5; ++hour) {
       const Instant instant = start + hour * 3600.0 + 45 * 60;
       const int minute = hour * 7 % 60;
-      const bool same = system.weekday(instant) == named.weekday(instant) &&
-                        system.hour(instant) == named.hour(instant) &&
-                        system.minute(instant) == named.minute(instant) &&
-                        system.startOfDay(instant) == named.startOfDay(instant) &&
-                        system.settingTime(instant, hour % 24, minute) == named.settingTime(instant, hour % 24, minute) &&
-                        system.addingDays(instant, 1) == named.addingDays(instant, 1) &&
-                        system.addingDays(instant, -1) == named.addingDays(instant, -1) &&
-                        system.strictGregorian({c.year, 1 + hour / 744, 1 + hour / 24 % 31, hour % 24, minute, 0}) ==
-                            named.strictGregorian({c.year, 1 + hour / 744, 1 + hour / 24 % 31, hour % 24, minute, 0});
+      const bool same =
+          system.weekday(instant) == named.weekday(instant) && system.hour(instant) == named.hour(instant) &&
+          system.minute(instant) == named.minute(instant) && system.startOfDay(instant) == named.startOfDay(instant) &&
+          system.settingTime(instant, hour % 24, minute) == named.settingTime(instant, hour % 24, minute) &&
+          system.addingDays(instant, 1) == named.addingDays(instant, 1) &&
+          system.addingDays(instant, -1) == named.addingDays(instant, -1) &&
+          system.strictGregorian({c.year, 1 + hour / 744, 1 + hour / 24 % 31, hour % 24, minute, 0}) ==
+              named.strictGregorian({c.year, 1 + hour / 744, 1 + hour / 24 % 31, hour % 24, minute, 0});
       if (!same) {
         ++differences;
         ADD_FAILURE() << "at " << text(instant);
@@ -167,8 +166,8 @@ TEST(CalendarHistories, AZoneThatChangesTwiceInOneNight) {
   std::optional<SystemTimeZone> zone;
   for (const char* zic : {"/usr/sbin/zic", "/usr/bin/zic", "/sbin/zic"}) {
     if (!std::filesystem::exists(zic)) continue;
-    const std::string command = std::string(zic) + " -d '" + folder.path().string() + "' '" +
-                                (folder.path() / "twice.zi").string() + "'";
+    const std::string command =
+        std::string(zic) + " -d '" + folder.path().string() + "' '" + (folder.path() / "twice.zi").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     zone.emplace("TZ", (folder.path() / "Test/Twice").c_str());
     built = Calendar::current();
