@@ -42,16 +42,18 @@ PropertyListContainer arrayItems(CFArrayRef array) {
 }
 
 // An integer as a signed 64-bit value; one beyond that range (an unsigned
-// 64-bit integer, which both forms can hold) is refused, as on Linux.
+// 64-bit integer, which both forms can hold) is refused, as on Linux. The
+// library hands out such an integer's low 64 bits as a signed value and
+// calls that lossless; the sign of its real value tells them apart.
 PropertyListNodeContent number(CFNumberRef number) {
-  if (!CFNumberIsFloatType(number)) {
-    std::int64_t integer = 0;
-    if (CFNumberGetValue(number, kCFNumberSInt64Type, &integer)) return PropertyList(integer);
-    return PropertyListRefusal{};
-  }
   double real = 0;
   CFNumberGetValue(number, kCFNumberFloat64Type, &real);
-  return PropertyList(real);
+  if (CFNumberIsFloatType(number)) return PropertyList(real);
+  std::int64_t integer = 0;
+  if (!CFNumberGetValue(number, kCFNumberSInt64Type, &integer) || (integer < 0) != (real < 0)) {
+    return PropertyListRefusal{};
+  }
+  return PropertyList(integer);
 }
 
 PropertyListNodeContent fetch(PropertyListNode node) {
