@@ -271,6 +271,8 @@ TEST(PropertyList, BothPlatformsReadTheSameListsAlikeAndRefuseTheSameBytes) {
       {"the binary magic alone", "bplist00", refused},
       {"the binary magic and a line", "bplist00\n", refused},
       {"UTF-16 text", "\xFF\xFE<\0p\0l\0i\0s\0t\0>\0<\0/\0p\0l\0i\0s\0t\0>\0"s, refused},
+      {"UTF-16 text without a mark", "<\0p\0l\0i\0s\0t\0>\0<\0s\0t\0r\0i\0n\0g\0/\0>\0<\0/\0p\0l\0i\0s\0t\0>\0"s,
+       refused},
       {"an XML list after spaces", "\n  " + plistDocument("<string>x</string>"), text("x")},
 
       // Integers: decimal digits in the signed 64-bit range, nothing else.
@@ -321,6 +323,8 @@ TEST(PropertyList, BothPlatformsReadTheSameListsAlikeAndRefuseTheSameBytes) {
       {"an encoding that neither reads alike", declaredXml("Shift_JIS", "x"), refused},
 
       // Binary lists: what a dictionary, a number or a text cannot be.
+      {"a key twice in XML", plistDocument("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
+       PropertyList(PropertyList::Dictionary{{"a", PropertyList(std::int64_t{2})}})},
       {"a binary dictionary", binaryDictionary({{ascii, one}}),
        PropertyList(PropertyList::Dictionary{{"a", PropertyList(std::int64_t{1})}})},
       {"a key twice", binaryDictionary({{ascii, one}, {ascii, "\x10\x02"}}), refused},
