@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "util/property_list_nodes.h"
 #include "util/property_list_shape.h"
@@ -43,6 +46,7 @@ struct OpenContainer {
 std::optional<PropertyList> buildPropertyList(PropertyListNode root, PropertyListFetch fetch, std::size_t maxValues) {
   if (maxValues == 0) return std::nullopt;
   auto content = fetch(root);
+  if (std::holds_alternative<PropertyListRefusal>(content)) return std::nullopt;
   if (auto* value = std::get_if<PropertyList>(&content)) return std::move(*value);
   std::vector<OpenContainer> path;
   path.emplace_back(std::move(std::get<PropertyListContainer>(content)));
@@ -58,6 +62,7 @@ std::optional<PropertyList> buildPropertyList(PropertyListNode root, PropertyLis
     }
     if (++values > maxValues) return std::nullopt;
     auto child = fetch(open.entries.items[open.next++]);
+    if (std::holds_alternative<PropertyListRefusal>(child)) return std::nullopt;
     if (auto* value = std::get_if<PropertyList>(&child)) {
       open.add(std::move(*value));
       continue;
@@ -89,6 +94,14 @@ Expected<PropertyList> parsePropertyList(std::string_view bytes) {
   // Both readers take the length as 32 bits (libplist) or CFIndex; the
   // shape check keeps the two platforms reading the same lists.
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return notAPropertyList();
+  // Only the binary and the XML form are read, the XML form in UTF-8 alone,
+  // so that both platforms read the same text.
+  std::optional<std::string> xml;
+  if (!bytes.starts_with("bplist00")) {
+    xml = xmlInUtf8(bytes);
+    if (!xml || xml->size() > std::numeric_limits<std::uint32_t>::max()) return notAPropertyList();
+    bytes = *xml;
+  }
   if (!hasReadableShape(bytes)) return notAPropertyList();
   auto list = readPlatformPropertyList(bytes);
   if (!list) return notAPropertyList();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/core_foundation_macos.h"
@@ -13,7 +14,9 @@
 namespace quillon {
 namespace {
 
-PropertyListContainer dictionaryEntries(CFDictionaryRef dictionary) {
+// A dictionary's entries; refused when a key is not a text (the binary form
+// allows any object as a key).
+PropertyListNodeContent dictionaryEntries(CFDictionaryRef dictionary) {
   const CFIndex count = CFDictionaryGetCount(dictionary);
   std::vector<const void*> keys(static_cast<std::size_t>(count));
   std::vector<const void*> values(static_cast<std::size_t>(count));
@@ -21,7 +24,11 @@ PropertyListContainer dictionaryEntries(CFDictionaryRef dictionary) {
   PropertyListContainer container;
   container.isDictionary = true;
   container.keys.reserve(keys.size());
-  for (const void* key : keys) container.keys.push_back(cf::text(key).value_or(std::string()));
+  for (const void* key : keys) {
+    auto text = cf::text(key);
+    if (!text) return PropertyListRefusal{};
+    container.keys.push_back(std::move(*text));
+  }
   container.items = std::move(values);
   return container;
 }
@@ -35,23 +42,31 @@ PropertyListContainer arrayItems(CFArrayRef array) {
 }
 
 // An integer as a signed 64-bit value; one beyond that range (an unsigned
-// 64-bit integer of the binary form) as the nearest real number.
-PropertyList number(CFNumberRef number) {
-  if (!CFNumberIsFloatType(number)) {
-    std::int64_t integer = 0;
-    if (CFNumberGetValue(number, kCFNumberSInt64Type, &integer)) return PropertyList(integer);
-  }
+// 64-bit integer, which both forms can hold) is refused, as on Linux. The
+// library hands out such an integer's low 64 bits as a signed value and
+// calls that lossless; the sign of its real value tells them apart.
+PropertyListNodeContent number(CFNumberRef number) {
   double real = 0;
   CFNumberGetValue(number, kCFNumberFloat64Type, &real);
-  return PropertyList(real);
+  if (CFNumberIsFloatType(number)) return PropertyList(real);
+  std::int64_t integer = 0;
+  if (!CFNumberGetValue(number, kCFNumberSInt64Type, &integer) || (integer < 0) != (real < 0)) {
+    return PropertyListRefusal{};
+  }
+  return PropertyList(integer);
 }
 
 PropertyListNodeContent fetch(PropertyListNode node) {
   const CFTypeID type = CFGetTypeID(node);
   if (type == CFDictionaryGetTypeID()) return dictionaryEntries(static_cast<CFDictionaryRef>(node));
   if (type == CFArrayGetTypeID()) return arrayItems(static_cast<CFArrayRef>(node));
-  // A text ends at a NUL character, as it does on Linux.
-  if (type == CFStringGetTypeID()) return PropertyList(cf::text(node).value_or(std::string()));
+  // A text ends at a NUL character, as it does on Linux; one that is not
+  // text (a lone UTF-16 surrogate) converts to nothing and is refused.
+  if (type == CFStringGetTypeID()) {
+    auto text = cf::text(node);
+    if (!text) return PropertyListRefusal{};
+    return PropertyList(std::move(*text));
+  }
   if (type == CFNumberGetTypeID()) return number(static_cast<CFNumberRef>(node));
   if (type == CFBooleanGetTypeID()) return PropertyList(CFBooleanGetValue(static_cast<CFBooleanRef>(node)) != 0);
   if (type == CFDateGetTypeID()) return propertyListDate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(node)));
@@ -75,9 +90,14 @@ std::optional<PropertyList> readPlatformPropertyList(std::string_view bytes) {
   const cf::Owned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
                                                static_cast<CFIndex>(bytes.size())));
   if (!data) return std::nullopt;
+  // The library also reads the OpenStep and strings-file forms (a bare word,
+  // white space, the binary magic alone): only the XML and the binary form
+  // are property lists here, as on Linux.
+  CFPropertyListFormat format = kCFPropertyListOpenStepFormat;
   const cf::Owned<CFPropertyListRef> root(
-      CFPropertyListCreateWithData(kCFAllocatorDefault, data.get(), kCFPropertyListImmutable, nullptr, nullptr));
+      CFPropertyListCreateWithData(kCFAllocatorDefault, data.get(), kCFPropertyListImmutable, &format, nullptr));
   if (!root) return std::nullopt;
+  if (format != kCFPropertyListXMLFormat_v1_0 && format != kCFPropertyListBinaryFormat_v1_0) return std::nullopt;
   return buildPropertyList(root.get(), fetch, bytes.size());
 }
 

@@ -29,14 +29,19 @@ struct PropertyListContainer {
   std::vector<PropertyListNode> items;
 };
 
-// What one node holds: a finished value, or a container to walk into.
-using PropertyListNodeContent = std::variant<PropertyList, PropertyListContainer>;
+// A node that holds nothing a value of ours can be (an integer beyond 64
+// bits, a text that is not text): the whole list is refused.
+struct PropertyListRefusal {};
+
+// What one node holds: a finished value, a container to walk into, or a
+// refusal.
+using PropertyListNodeContent = std::variant<PropertyList, PropertyListContainer, PropertyListRefusal>;
 using PropertyListFetch = PropertyListNodeContent (*)(PropertyListNode);
 
 // The value of the tree under `root`, fetching each node once per
 // reference to it. Absent when containers nest deeper than
 // kMaxPropertyListNesting or the tree holds more than `maxValues` values
-// (containers shared between parents multiply them).
+// (containers shared between parents multiply them), or a node is refused.
 std::optional<PropertyList> buildPropertyList(PropertyListNode root, PropertyListFetch fetch, std::size_t maxValues);
 
 // The value of a property-list date, which both forms hold as seconds since

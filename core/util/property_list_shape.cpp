@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "util/civil_date.h"
+#include "util/utf8.h"
 
 namespace quillon {
 namespace {
@@ -32,7 +36,9 @@ class BinaryWalk {
 
   bool isReadable() {
     constexpr std::uint64_t kTrailerSize = 32;
-    if (bytes_.size() < 8 + kTrailerSize) return true;  // the library refuses it
+    // Too short for a trailer: the magic alone, which Core Foundation would
+    // read as an OpenStep text.
+    if (bytes_.size() < 8 + kTrailerSize) return false;
     const std::uint64_t trailer = bytes_.size() - kTrailerSize;
     offsetSize_ = static_cast<unsigned char>(bytes_[trailer + 6]);
     referenceSize_ = static_cast<unsigned char>(bytes_[trailer + 7]);
@@ -44,6 +50,7 @@ class BinaryWalk {
     objectCount_ = *count;
     tableOffset_ = *table;
     objects_.assign(objectCount_, Object{});
+    keyIds_.assign(objectCount_, kUncheckedKey);
     return visit(*root);
   }
 
@@ -54,8 +61,6 @@ class BinaryWalk {
   struct Object {
     enum class State : std::uint8_t { unseen, walking, walked };
     State state = State::unseen;
-    enum class Key : std::uint8_t { unchecked, readable, unreadable };
-    Key key = Key::unchecked;
     std::uint32_t values = 1;  // at most the list's size, which fits
     std::uint16_t nesting = 0;
   };
@@ -98,7 +103,6 @@ class BinaryWalk {
       const std::uint64_t index = container.next++;
       const auto child = reference(container, index);
       if (!child) return false;
-      if (index < container.keys && !isReadableKey(*child)) return false;
       switch (objects_[*child].state) {
         case Object::State::walked:
           break;
@@ -112,25 +116,132 @@ class BinaryWalk {
     return true;
   }
 
+  // The kinds of object, by the high half of their marker byte.
+  static constexpr unsigned kSingle = 0x0, kInteger = 0x1, kReal = 0x2, kDate = 0x3, kData = 0x4, kAsciiText = 0x5,
+                            kUtf16Text = 0x6, kUid = 0x8, kArray = 0xA, kDictionary = 0xD;
+
   // Marks `object` as being walked; a container goes on `path` to have its
-  // references walked, anything else is done at once.
+  // references walked, anything else is checked and done at once.
   bool enter(std::uint64_t object, std::vector<Container>& path) {
     const auto offset = objectOffset(object);
     if (!offset) return false;
-    constexpr unsigned kArray = 0xA, kSet = 0xC, kDictionary = 0xD;
     const unsigned type = static_cast<unsigned char>(bytes_[*offset]) >> 4;
-    if (type != kArray && type != kSet && type != kDictionary) {
+    if (type != kArray && type != kDictionary) {
       objects_[object].state = Object::State::walked;
-      return true;
+      return isReadableLeaf(*offset);
     }
     const auto size = sizeAndStart(*offset);
     if (!size) return false;
     const auto [entries, start] = *size;
     const std::uint64_t perEntry = type == kDictionary ? 2 : 1;
-    if (entries > (bytes_.size() - start) / referenceSize_ / perEntry) return false;
+    if (start > bytes_.size() || entries > (bytes_.size() - start) / referenceSize_ / perEntry) return false;
     objects_[object].state = Object::State::walking;
     path.push_back({object, entries * perEntry, start, type == kDictionary ? entries : 0});
-    return true;
+    return hasDistinctTextKeys(path.back());
+  }
+
+  // Whether the object at `offset`, no container, is a value that both
+  // readers read alike: no null, set or fill byte, no integer beyond the
+  // signed 64-bit range, and text that is text.
+  bool isReadableLeaf(std::uint64_t offset) const {
+    const unsigned marker = static_cast<unsigned char>(bytes_[offset]);
+    switch (marker >> 4) {
+      case kSingle:
+        return marker == 0x08 || marker == 0x09;  // false and true
+      case kInteger: {
+        // 1, 2 and 4 bytes are unsigned, 8 signed; both readers take the
+        // low 8 of 16 bytes as unsigned, so the high 8 must be zero and the
+        // value within the signed range.
+        const unsigned width = 1u << (marker & 0xF);
+        if (width > 16 || bytes_.size() - offset - 1 < width) return false;
+        if (width < 16) return true;
+        const std::string_view high = bytes_.substr(offset + 1, 8);
+        return std::all_of(high.begin(), high.end(), [](char byte) { return byte == '\0'; }) &&
+               static_cast<unsigned char>(bytes_[offset + 9]) < 0x80;
+      }
+      case kReal:
+        return marker == 0x22 || marker == 0x23;  // 4 and 8 bytes
+      case kDate:
+        return marker == 0x33;
+      case kData:
+      case kUid:
+        return true;
+      case kAsciiText:
+      case kUtf16Text:
+        return textAt(offset, true).has_value();
+      default:
+        return false;  // a set, or a marker that no writer uses
+    }
+  }
+
+  // The text object at `offset` in UTF-8; absent when the object is no text,
+  // does not fit in the list, or is not text: an ASCII byte past 0x7F, a
+  // lone UTF-16 surrogate, or, unless `withNul`, U+0000 (libplist's key
+  // getter fails an assertion on it, and the two readers cut keys there
+  // differently).
+  std::optional<std::string> textAt(std::uint64_t offset, bool withNul) const {
+    const unsigned kind = static_cast<unsigned char>(bytes_[offset]) >> 4;
+    if (kind != kAsciiText && kind != kUtf16Text) return std::nullopt;
+    const std::uint64_t unit = kind == kUtf16Text ? 2 : 1;
+    const auto size = sizeAndStart(offset);
+    if (!size) return std::nullopt;
+    const auto [units, start] = *size;
+    if (start > bytes_.size() || units > (bytes_.size() - start) / unit) return std::nullopt;
+    const std::string_view raw = bytes_.substr(start, units * unit);
+    if (kind == kAsciiText) {
+      const bool ascii = std::all_of(raw.begin(), raw.end(), [&](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80 && (withNul || byte != '\0');
+      });
+      return ascii ? std::optional<std::string>(raw) : std::nullopt;
+    }
+    std::string text;
+    const auto codeUnit = [&](std::uint64_t index) -> char32_t {
+      return (static_cast<unsigned char>(raw[2 * index]) << 8) | static_cast<unsigned char>(raw[2 * index + 1]);
+    };
+    for (std::uint64_t index = 0; index < units; ++index) {
+      char32_t value = codeUnit(index);
+      if (value >= 0xDC00 && value <= 0xDFFF) return std::nullopt;
+      if (value >= 0xD800 && value <= 0xDBFF) {
+        if (index + 1 == units) return std::nullopt;
+        const char32_t low = codeUnit(++index);
+        if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+        value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+      }
+      if (value == 0 && !withNul) return std::nullopt;
+      appendUtf8(text, value);
+    }
+    return text;
+  }
+
+  // Whether the keys of a dictionary on the path are texts and each is there
+  // once. Equal texts count as one key whether written as ASCII or UTF-16,
+  // as they do in Core Foundation.
+  bool hasDistinctTextKeys(const Container& dictionary) {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(dictionary.keys);
+    for (std::uint64_t index = 0; index < dictionary.keys; ++index) {
+      const auto key = reference(dictionary, index);
+      if (!key) return false;
+      const auto id = keyId(*key);
+      if (!id) return false;
+      ids.push_back(*id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+  }
+
+  // A number for the text of the key object `object`, the same for equal
+  // texts; each object is read once, however often it is a key.
+  std::optional<std::uint32_t> keyId(std::uint64_t object) {
+    std::uint32_t& id = keyIds_[object];
+    if (id == kUncheckedKey) {
+      const auto offset = objectOffset(object);
+      const auto text = offset ? textAt(*offset, false) : std::nullopt;
+      id = kUnreadableKey;
+      if (text) id = keyIdOfText_.try_emplace(*text, static_cast<std::uint32_t>(keyIdOfText_.size())).first->second;
+    }
+    if (id == kUnreadableKey) return std::nullopt;
+    return id;
   }
 
   std::optional<std::uint64_t> reference(const Container& container, std::uint64_t index) const {
@@ -159,37 +270,16 @@ class BinaryWalk {
     return std::pair{*count, offset + 2 + width};
   }
 
-  // A key that the library can hand out: anything but a UTF-16 text holding
-  // U+0000 (other kinds of key it refuses on its own).
-  bool isReadableKey(std::uint64_t object) {
-    Object::Key& verdict = objects_[object].key;
-    if (verdict == Object::Key::unchecked) {
-      verdict = checkKey(object) ? Object::Key::readable : Object::Key::unreadable;
-    }
-    return verdict == Object::Key::readable;
-  }
-
-  bool checkKey(std::uint64_t object) const {
-    const auto offset = objectOffset(object);
-    if (!offset) return false;
-    constexpr unsigned kUtf16Text = 0x6;
-    if ((static_cast<unsigned char>(bytes_[*offset]) >> 4) != kUtf16Text) return true;
-    const auto size = sizeAndStart(*offset);
-    if (!size) return false;
-    const auto [units, start] = *size;
-    if (units > (bytes_.size() - start) / 2) return false;
-    for (std::uint64_t unit = 0; unit < units; ++unit) {
-      if (bytes_[start + 2 * unit] == '\0' && bytes_[start + 2 * unit + 1] == '\0') return false;
-    }
-    return true;
-  }
-
   std::string_view bytes_;
   std::uint64_t offsetSize_ = 0;
   std::uint64_t referenceSize_ = 0;
   std::uint64_t objectCount_ = 0;
   std::uint64_t tableOffset_ = 0;
   std::vector<Object> objects_;
+  // Per object, the number of its text as a key (keyId), or one of these.
+  static constexpr std::uint32_t kUncheckedKey = 0xFFFFFFFF, kUnreadableKey = 0xFFFFFFFE;
+  std::vector<std::uint32_t> keyIds_;
+  std::unordered_map<std::string, std::uint32_t> keyIdOfText_;
 };
 
 bool isNameEnd(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -220,9 +310,65 @@ bool isStrictDate(std::string_view text) {
   return isCivilDate(year, month, day) && hour <= 23 && minute <= 59 && second <= 59;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+// An integer as writers write it: an optional sign and decimal digits
+// without a leading zero, in the signed 64-bit range.
+bool isPlainInteger(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), isDigit)) return false;
+  if (text.size() > 1 && text[0] == '0') return false;
+  // Of equal length, digits compare as their numbers do.
+  return text.size() < 19 || text <= (negative ? "9223372036854775808" : "9223372036854775807");
+}
+
+// A real in decimal notation, with an optional exponent, or one of the
+// names of infinity and NaN that both readers know.
+bool isPlainReal(std::string_view text) {
+  for (const std::string_view name : {"nan", "inf", "+inf", "-inf", "infinity", "+infinity", "-infinity"}) {
+    if (equalIgnoringCase(text, name)) return true;
+  }
+  std::size_t at = 0;
+  const auto skipDigits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at - from;
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t digits = skipDigits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    digits += skipDigits();
+  }
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (skipDigits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+// Whether `text`, the whole text of a tag named `name`, is a value of it
+// that both readers read alike.
+bool isReadableText(std::string_view name, std::string_view text) {
+  if (name == "date") return isStrictDate(text);
+  if (name == "integer") return isPlainInteger(text);
+  return isPlainReal(text);
+}
+
 // The nesting of the XML form, counted from its dict and array tags outside
 // comments, character data, declarations and processing instructions; and
-// the text of each date tag there, which must be a strict date.
+// the text of each date, integer and real tag there, which must be one that
+// both readers read alike.
 bool isShallowXml(std::string_view bytes) {
   std::size_t nesting = 0;
   std::size_t at = 0;
@@ -246,14 +392,17 @@ bool isShallowXml(std::string_view bytes) {
       skipPast(">");
     } else {
       const bool opens = isTag(bytes, at + 1, "dict") || isTag(bytes, at + 1, "array");
-      const bool date = isTag(bytes, at + 1, "date");
+      std::string_view valueTag;
+      for (const std::string_view name : {"date", "integer", "real"}) {
+        if (isTag(bytes, at + 1, name)) valueTag = name;
+      }
       skipPast(">");
       const bool closesItself = at >= 2 && bytes[at - 2] == '/';
       if (opens && !closesItself && ++nesting > kMaxPropertyListNesting) return false;
-      if (date) {
+      if (!valueTag.empty()) {
         const std::size_t end = bytes.find('<', at);
         if (closesItself || end == std::string_view::npos || end + 1 == bytes.size() || bytes[end + 1] != '/' ||
-            !isTag(bytes, end + 2, "date") || !isStrictDate(bytes.substr(at, end - at))) {
+            !isTag(bytes, end + 2, valueTag) || !isReadableText(valueTag, bytes.substr(at, end - at))) {
           return false;
         }
       }
@@ -262,7 +411,70 @@ bool isShallowXml(std::string_view bytes) {
   return true;
 }
 
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where the encoding's name stands in the XML declaration at the start of
+// `text`: its first byte and its length. Absent when there is no such
+// declaration or it names no encoding in quotes; the text is then UTF-8.
+std::optional<std::pair<std::size_t, std::size_t>> declaredEncoding(std::string_view text) {
+  if (!text.starts_with("<?xml") || text.size() < 6 || !isXmlSpace(text[5])) return std::nullopt;
+  const std::string_view declaration = text.substr(0, text.find("?>"));
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return std::nullopt;
+  at += 8;
+  while (at < declaration.size() && isXmlSpace(declaration[at])) ++at;
+  if (at == declaration.size() || declaration[at] != '=') return std::nullopt;
+  ++at;
+  while (at < declaration.size() && isXmlSpace(declaration[at])) ++at;
+  if (at == declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
+  const std::size_t end = declaration.find(declaration[at], at + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::pair{at + 1, end - at - 1};
+}
+
+enum class XmlEncoding { utf8, ascii, latin1 };
+
+std::optional<XmlEncoding> xmlEncodingNamed(std::string_view name) {
+  const auto isOneOf = [&](std::initializer_list<std::string_view> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view known) { return equalIgnoringCase(name, known); });
+  };
+  if (isOneOf({"UTF-8", "UTF8"})) return XmlEncoding::utf8;
+  if (isOneOf({"US-ASCII", "ASCII"})) return XmlEncoding::ascii;
+  if (isOneOf({"ISO-8859-1", "ISO_8859-1", "ISO8859-1", "latin1"})) return XmlEncoding::latin1;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> xmlInUtf8(std::string_view bytes) {
+  // A UTF-8 byte-order mark: libplist would take it for text before the
+  // first tag.
+  const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+  if (marked) bytes.remove_prefix(3);
+  const auto declared = declaredEncoding(bytes);
+  const auto encoding =
+      declared ? xmlEncodingNamed(bytes.substr(declared->first, declared->second)) : XmlEncoding::utf8;
+  if (!encoding || (marked && encoding == XmlEncoding::latin1)) return std::nullopt;
+  std::string text(bytes);
+  // The declaration then says what the text has become, for a reader that
+  // goes by it.
+  if (encoding != XmlEncoding::utf8) text.replace(declared->first, declared->second, "UTF-8");
+  if (encoding == XmlEncoding::latin1) {
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 4);
+    for (const char byte : text) appendUtf8(converted, static_cast<unsigned char>(byte));
+    text = std::move(converted);
+  } else if (encoding == XmlEncoding::ascii && !std::all_of(text.begin(), text.end(), [](char byte) {
+               return static_cast<unsigned char>(byte) < 0x80;
+             })) {
+    return std::nullopt;
+  }
+  if (!isValidUtf8(text)) return std::nullopt;
+  const auto first = std::find_if_not(text.begin(), text.end(), isXmlSpace);
+  if (first == text.end() || *first != '<') return std::nullopt;
+  return text;
+}
 
 bool hasReadableShape(std::string_view bytes) {
   return bytes.starts_with("bplist00") ? BinaryWalk(bytes).isReadable() : isShallowXml(bytes);

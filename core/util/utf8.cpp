@@ -55,6 +55,25 @@ Scan scanUtf8(std::string_view text) {
 
 }  // namespace
 
+void appendUtf8(std::string& text, char32_t value) {
+  const auto put = [&](char32_t bits) { text.push_back(static_cast<char>(bits)); };
+  if (value < 0x80) {
+    put(value);
+  } else if (value < 0x800) {
+    put(0xC0 | (value >> 6));
+    put(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    put(0xE0 | (value >> 12));
+    put(0x80 | ((value >> 6) & 0x3F));
+    put(0x80 | (value & 0x3F));
+  } else {
+    put(0xF0 | (value >> 18));
+    put(0x80 | ((value >> 12) & 0x3F));
+    put(0x80 | ((value >> 6) & 0x3F));
+    put(0x80 | (value & 0x3F));
+  }
+}
+
 std::optional<CodePoint> decodeUtf8(std::string_view text) {
   if (text.empty()) return std::nullopt;
   return scanUtf8(text).codePoint;

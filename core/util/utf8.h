@@ -23,6 +23,10 @@ std::optional<CodePoint> decodeUtf8(std::string_view text);
 // U+FFFD, the practice that Unicode recommends and the platform follows.
 std::string decodeUtf8Replacing(std::string_view bytes);
 
+// Appends the UTF-8 form of `value`, a Unicode scalar value (no surrogate,
+// at most U+10FFFF).
+void appendUtf8(std::string& text, char32_t value);
+
 // True when all of `text` is well-formed UTF-8 by the rules above.
 bool isValidUtf8(std::string_view text);
 

@@ -219,6 +219,149 @@ TEST(PropertyList, BinaryContainersThatExpandBeyondTheListOrNestTooDeeplyAreRefu
             PropertyList(PropertyList::Array{pair, pair}));
 }
 
+// A binary property list whose top object is a dictionary of `pairs`
+// (key object, value object), each already encoded.
+std::string binaryDictionary(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string top(1, static_cast<char>(0xD0 + pairs.size()));
+  std::vector<std::string> objects{""};
+  for (std::uint32_t index = 0; index < pairs.size(); ++index) top += bigEndian32(1 + 2 * index);
+  for (std::uint32_t index = 0; index < pairs.size(); ++index) top += bigEndian32(2 + 2 * index);
+  for (const auto& [key, value] : pairs) {
+    objects.push_back(key);
+    objects.push_back(value);
+  }
+  objects[0] = top;
+  return binaryList(objects);
+}
+
+// An XML list declaring `encoding`, holding the text `value`.
+std::string declaredXml(const std::string& encoding, const std::string& value) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<plist version=\"1.0\">\n<string>" + value +
+         "</string>\n</plist>\n";
+}
+
+// The one rule that both platforms' readers follow, whichever reader the
+// build has: only the XML and the binary form are property lists, a value
+// that its form cannot hold makes the list unreadable, and a declared
+// encoding is read as declared.
+TEST(PropertyList, BothPlatformsReadTheSameListsAlikeAndRefuseTheSameBytes) {
+  using namespace std::string_literals;
+  const auto text = [](const char* value) { return std::optional<PropertyList>(PropertyList(std::string(value))); };
+  const auto integer = [](std::int64_t value) { return std::optional<PropertyList>(PropertyList(value)); };
+  const auto real = [](double value) { return std::optional<PropertyList>(PropertyList(value)); };
+  const std::optional<PropertyList> refused;
+  const std::string ascii = "\x51"s + "a";
+  const std::string utf16 = "\x61\x00\x61"s;
+  const std::string one = "\x10\x01";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<PropertyList> expected;  // absent: not a property list
+  } cases[] = {
+      // Text in the OpenStep and strings-file forms, which only the Mac's
+      // library would read.
+      {"whitespace only", " \n\t \n", refused},
+      {"a bare word", "Running", refused},
+      {"a quoted string", "\"Running\"", refused},
+      {"a number", "42", refused},
+      {"true", "true", refused},
+      {"an OpenStep dictionary", "{ Running = 1; Phase = \"Copying\"; }", refused},
+      {"an OpenStep array", "(1, 2)", refused},
+      {"a strings file", "\"Running\" = \"1\";\n", refused},
+      {"the binary magic alone", "bplist00", refused},
+      {"the binary magic and a line", "bplist00\n", refused},
+      {"UTF-16 text", "\xFF\xFE<\0p\0l\0i\0s\0t\0>\0<\0/\0p\0l\0i\0s\0t\0>\0"s, refused},
+      {"UTF-16 text without a mark", "<\0p\0l\0i\0s\0t\0>\0<\0s\0t\0r\0i\0n\0g\0/\0>\0<\0/\0p\0l\0i\0s\0t\0>\0"s,
+       refused},
+      {"an XML list after spaces", "\n  " + plistDocument("<string>x</string>"), text("x")},
+
+      // Integers: decimal digits in the signed 64-bit range, nothing else.
+      {"the largest integer", plistDocument("<integer>9223372036854775807</integer>"), integer(INT64_MAX)},
+      {"the smallest integer", plistDocument("<integer>-9223372036854775808</integer>"), integer(INT64_MIN)},
+      {"an integer with a plus sign", plistDocument("<integer>+7</integer>"), integer(7)},
+      {"zero", plistDocument("<integer>0</integer>"), integer(0)},
+      {"letters as an integer", plistDocument("<integer>abc</integer>"), refused},
+      {"an exponent in an integer", plistDocument("<integer>1e3</integer>"), refused},
+      {"a fraction in an integer", plistDocument("<integer>1.5</integer>"), refused},
+      {"2^63", plistDocument("<integer>9223372036854775808</integer>"), refused},
+      {"2^64", plistDocument("<integer>18446744073709551616</integer>"), refused},
+      {"2^64 - 1", plistDocument("<integer>18446744073709551615</integer>"), refused},
+      {"-2^63 - 1", plistDocument("<integer>-9223372036854775809</integer>"), refused},
+      {"a leading zero", plistDocument("<integer>010</integer>"), refused},
+      {"hexadecimal", plistDocument("<integer>0x10</integer>"), refused},
+      {"a space before an integer", plistDocument("<integer> 5</integer>"), refused},
+      {"an empty integer", plistDocument("<integer></integer>"), refused},
+      {"a sign alone", plistDocument("<integer>-</integer>"), refused},
+
+      // Reals: decimal notation, or the names of infinity.
+      {"a real with an exponent", plistDocument("<real>1e3</real>"), real(1000)},
+      {"a negative fraction", plistDocument("<real>-0.5</real>"), real(-0.5)},
+      {"a whole real", plistDocument("<real>3</real>"), real(3)},
+      {"infinity", plistDocument("<real>-infinity</real>"), real(-std::numeric_limits<double>::infinity())},
+      {"letters as a real", plistDocument("<real>abc</real>"), refused},
+      {"a real with junk after it", plistDocument("<real>1.5x</real>"), refused},
+      {"an empty real", plistDocument("<real></real>"), refused},
+
+      // Text: UTF-8, or Latin-1 when the list says so.
+      {"UTF-8 text", plistDocument("<string>caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x80</string>"),
+       text("caf\u00e9 \u2014 \U0001F4C0")},
+      {"a Latin-1 byte in UTF-8", plistDocument("<string>caf\xE9</string>"), refused},
+      {"a UTF-8 surrogate", plistDocument("<string>\xED\xA0\x80</string>"), refused},
+      {"an overlong slash", plistDocument("<string>\xC0\xAF</string>"), refused},
+      {"a byte that is not UTF-8 in a key", plistDocument("<dict><key>caf\xE9</key><string>x</string></dict>"),
+       refused},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + plistDocument("<string>caf\xC3\xA9</string>"), text("caf\u00e9")},
+      {"declared Latin-1", declaredXml("ISO-8859-1", "caf\xE9 \xA9"), text("caf\u00e9 \u00a9")},
+      {"declared Latin-1 in lower case",
+       declaredXml("iso-8859-1",
+                   "\xFC"
+                   "ber"),
+       text("\u00fcber")},
+      {"declared ASCII", declaredXml("US-ASCII", "plain"), text("plain")},
+      {"a Latin-1 byte in declared ASCII", declaredXml("US-ASCII", "caf\xE9"), refused},
+      {"a byte-order mark and declared Latin-1", "\xEF\xBB\xBF" + declaredXml("ISO-8859-1", "caf\xE9"), refused},
+      {"an encoding that neither reads alike", declaredXml("Shift_JIS", "x"), refused},
+
+      // Binary lists: what a dictionary, a number or a text cannot be.
+      {"a key twice in XML", plistDocument("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
+       PropertyList(PropertyList::Dictionary{{"a", PropertyList(std::int64_t{2})}})},
+      {"a binary dictionary", binaryDictionary({{ascii, one}}),
+       PropertyList(PropertyList::Dictionary{{"a", PropertyList(std::int64_t{1})}})},
+      {"a key twice", binaryDictionary({{ascii, one}, {ascii, "\x10\x02"}}), refused},
+      {"a key twice, once as UTF-16", binaryDictionary({{ascii, one}, {utf16, "\x10\x02"}}), refused},
+      {"an integer as a key", binaryDictionary({{one, ascii}}), refused},
+      {"a set", binaryList({"\xC1"s + bigEndian32(1), one}), refused},
+      {"a null object", binaryList({"\x00"s}), refused},
+      {"a null object in an array", binaryList({arrayOf({1}), "\x00"s}), refused},
+      {"a binary -1", binaryList({"\x13"s + std::string(8, '\xFF')}), integer(-1)},
+      {"a two-byte integer", binaryList({"\x11\xFF\xFF"s}), integer(65535)},
+      {"a sixteen-byte integer", binaryList({"\x14"s + std::string(15, '\0') + "\x05"}), integer(5)},
+      {"a sixteen-byte 2^63", binaryList({"\x14"s + std::string(8, '\0') + "\x80" + std::string(7, '\0')}), refused},
+      {"a sixteen-byte -1", binaryList({"\x14"s + std::string(16, '\xFF')}), refused},
+      {"a sixteen-byte 2^64", binaryList({"\x14"s + std::string(7, '\0') + "\x01" + std::string(8, '\0')}), refused},
+      {"a Latin-1 byte in ASCII text",
+       binaryList({"\x54"
+                   "caf\xE9"s}),
+       refused},
+      {"a lone UTF-16 surrogate", binaryList({"\x61\xD8\x00"s}), refused},
+      {"a UTF-16 pair", binaryList({"\x62\xD8\x3D\xDC\xC0"s}), text("\U0001F4C0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto list = parsePropertyList(c.bytes);
+    if (!c.expected) {
+      EXPECT_FALSE(list.has_value()) << "read as a value";
+    } else if (list) {
+      EXPECT_EQ(*list, *c.expected);
+    } else {
+      ADD_FAILURE() << "refused: " << list.error().description;
+    }
+    if (!list) {
+      EXPECT_EQ(list.error().description, kNotAPropertyList);
+    }
+  }
+}
+
 // A binary property list holding one date, `seconds` after 2001-01-01.
 std::string binaryDate(double seconds) {
   const auto bits = std::bit_cast<std::uint64_t>(seconds);
@@ -328,6 +471,25 @@ TEST(PropertyListTree, BuildsNestedContainersInTheirOrderWithTheLastOfRepeatedKe
                         {"a", PropertyList(PropertyList::Array{PropertyList("two"s), PropertyList(std::int64_t{1})})},
                         {"b", PropertyList(3.0)}}));
   EXPECT_EQ(buildPropertyList(&two, fetchFake, 1), PropertyList("two"s));
+}
+
+// As fetchFake, but a node holding `false` is one that the platform's
+// reader makes no value of (an integer beyond 64 bits, a text that is not
+// text).
+PropertyListNodeContent fetchRefusingFalse(PropertyListNode node) {
+  if (static_cast<const FakeNode*>(node)->value == PropertyList(false)) return PropertyListRefusal{};
+  return fetchFake(node);
+}
+
+TEST(PropertyListTree, ANodeThatIsNoValueRefusesTheWholeTree) {
+  const FakeNode yes{PropertyList(true), {}};
+  const FakeNode no{PropertyList(false), {}};
+  const FakeNode inner{std::nullopt, {false, {}, {&yes, &no}}};
+  const FakeNode root{std::nullopt, {true, {"a"}, {&inner}}};
+  EXPECT_EQ(buildPropertyList(&root, fetchRefusingFalse, 100), std::nullopt);
+  EXPECT_EQ(buildPropertyList(&no, fetchRefusingFalse, 100), std::nullopt);
+  const FakeNode fine{std::nullopt, {false, {}, {&yes}}};
+  EXPECT_EQ(buildPropertyList(&fine, fetchRefusingFalse, 100), PropertyList(PropertyList::Array{PropertyList(true)}));
 }
 
 // The walk keeps its open containers on a stack of its own: a tree nested far
