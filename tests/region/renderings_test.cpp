@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/platform_halves.h"
 #include "support/scoped_environment.h"
 
 namespace quillon {
@@ -85,6 +86,10 @@ TEST(TimeOfDay, RendersTheClocksTimeInTheLocalesForm) {
 }
 
 TEST(Duration, UsesTheLocalesShortUnitsAndListPattern) {
+  EXPECT_EQ(Renderings::plain(Region{"de_DE", "UTC"}).duration(2 * 3600 + 5 * 60), "2 h 5 min");
+  if (testing_support::kOpenSourceCoreFoundation) {
+    GTEST_SKIP() << "the open-source Core Foundation has no Foundation, whose formatter writes spans of time";
+  }
   const struct {
     const char* locale;
     double seconds;
@@ -102,7 +107,6 @@ TEST(Duration, UsesTheLocalesShortUnitsAndListPattern) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.text);
     EXPECT_EQ(Renderings(Region{c.locale, "UTC"}).duration(c.seconds), c.text);
   }
-  EXPECT_EQ(Renderings::plain(Region{"de_DE", "UTC"}).duration(2 * 3600 + 5 * 60), "2 h 5 min");
 }
 
 TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
@@ -147,8 +151,10 @@ TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
   const struct {
     const char* zone;
     const char* dateTime;
-  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"}, {"Asia/Tokyo", "17.12.26, 04:14"},
-               {"America/New_York", "16.12.26, 14:14"}, {"Asia/Kolkata", "17.12.26, 00:44"}};
+  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"},
+               {"Asia/Tokyo", "17.12.26, 04:14"},
+               {"America/New_York", "16.12.26, 14:14"},
+               {"Asia/Kolkata", "17.12.26, 00:44"}};
   // One object for the whole run, as a program keeps it.
   const Renderings german(Region{"de_DE", ""});
   for (const auto& c : cases) {
@@ -161,7 +167,7 @@ TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
 // A remembered rendering is as good as its key: whatever changes the text
 // changes the key, and nothing else does.
 TEST(DateTimeKey, ChangesWithEverythingThatChangesTheText) {
-#ifdef __APPLE__
+#if QUILLON_MACOS_HALVES
   GTEST_SKIP() << "The Mac's formatters follow the user's settings, which no key can hold";
 #endif
   const testing_support::ScopedEnvironment zone("TZ", "Europe/Berlin");
