@@ -72,8 +72,14 @@ std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, Hour
   return result;
 }
 
+// The platform's text, or the plain form where the platform has none or
+// fails: an empty answer is its failure, never a text to show.
 std::string dateTimeText(PlatformFormats* platform, Instant at, DatePart date, const ShownZone& zone, HourClock clock) {
-  return platform != nullptr ? platform->dateTime(at, date, zone) : plainDateTime(at, date, zone, clock);
+  if (platform != nullptr) {
+    std::string text = platform->dateTime(at, date, zone);
+    if (!text.empty()) return text;
+  }
+  return plainDateTime(at, date, zone, clock);
 }
 
 // The zone of a region's renderings: the one it names, else the system's at
@@ -134,8 +140,11 @@ std::string Renderings::timeOfDay(int hour, int minute) const {
 
 std::string Renderings::fileSize(std::int64_t bytes) const {
   return fileSizeText(bytes, [this](const Decimal& number) {
-    PlatformFormats* platform = formats();
-    return platform ? platform->decimal(number) : decimalText(number);
+    if (PlatformFormats* platform = formats()) {
+      std::string text = platform->decimal(number);
+      if (!text.empty()) return text;
+    }
+    return decimalText(number);
   });
 }
 

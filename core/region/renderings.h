@@ -21,8 +21,9 @@ class PlatformFormats;
 //
 // The platform's formatters (ICU on Linux, Core Foundation on the Mac) are
 // made on the first rendering, so one that renders nothing costs nothing.
-// When they cannot be had (ICU cannot be loaded), texts keep to forms that
-// need no locale data: "2026-12-16 19:14", or "7:14 PM" on a 12-hour clock;
+// When they cannot be had (ICU cannot be loaded), or fail at a text (Core
+// Foundation has no locale for a name that is not UTF-8), texts keep to
+// forms that need no locale data: "2026-12-16 19:14", or "7:14 PM" on a 12-hour clock;
 // a named zone then shows UTC, followed by "UTC" unless it is UTC itself;
 // a number has a full stop for its decimal mark and no grouping.
 //
