@@ -10,8 +10,9 @@
 #
 # The library's sources are looked for beside the checkout, in
 # ../shared/corefoundation (README.md there says what the library is and
-# where it differs from the Mac's). Without them the stage says that it
-# skipped and succeeds.
+# where it differs from the Mac's), or where QUILLON_COREFOUNDATION_SOURCE
+# says: any folder laid out that way, whose build.sh writes the library.
+# Without them the stage says that it skipped and succeeds.
 #
 # Usage: tools/check_corefoundation.sh BUILD_DIR [--plain]
 #   --plain   the plain run only
@@ -34,9 +35,10 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-source_dir="$root/../shared/corefoundation"
+source_dir="${QUILLON_COREFOUNDATION_SOURCE:-$root/../shared/corefoundation}"
 if [ ! -f "$source_dir/build.sh" ]; then
-  echo "SKIPPED: the Core Foundation halves' tests: no Apple open-source Core Foundation at $source_dir"
+  echo "SKIPPED: the Core Foundation halves' tests: no build.sh of Apple's open-source Core Foundation in" \
+    "$source_dir (QUILLON_COREFOUNDATION_SOURCE names another folder)"
   exit 0
 fi
 mkdir -p "$build"

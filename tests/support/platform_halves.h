@@ -3,7 +3,9 @@
 // Which halves of the platform seams the test program runs. The Mac's on a
 // Mac, and on Linux in the Core Foundation stage (tests/corefoundation),
 // which links them against Apple's open-source Core Foundation; Linux's
-// elsewhere.
+// elsewhere. A test of the Linux half alone, or one that calls ICU or
+// libplist itself, stands under #if !QUILLON_MACOS_HALVES, or in a file
+// named *_linux_test.cpp, which neither of the others compiles.
 #if defined(__APPLE__) || defined(QUILLON_OPEN_SOURCE_COREFOUNDATION)
 #define QUILLON_MACOS_HALVES 1
 #else
