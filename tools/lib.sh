@@ -12,6 +12,9 @@ QUILLON_FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
 # and checks every source of the Mac build against a copy of libc++'s
 # headers with Apple's availability markup (tools/check_apple_libcxx.sh).
 QUILLON_MACOS_CHECK_PACKAGES=(clang-16 libc++-16-dev libc++abi-16-dev googletest)
+# Apple's open-source Core Foundation builds with clang 16 and ICU, its
+# sanitized variant with clang's runtime (tools/check_corefoundation.sh).
+QUILLON_COREFOUNDATION_PACKAGES=(clang-16 libclang-rt-16-dev libicu-dev tzdata)
 # The shells whose completions the suite runs.
 QUILLON_SHELL_PACKAGES=(bash zsh fish)
 
@@ -29,13 +32,18 @@ quillon_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# quillon_configure BUILD_DIR [CMAKE_ARGS...]
+# quillon_configure BUILD_DIR [CMAKE_ARGS...]: the project in $root.
 quillon_configure() {
-  local build="$1"
-  shift
+  quillon_configure_source "$root" "$@"
+}
+
+# quillon_configure_source SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]
+quillon_configure_source() {
+  local source="$1" build="$2"
+  shift 2
   local strict=OFF
   [ "${CI:-}" = "true" ] && strict=ON
-  cmake -S "$root" -B "$build" -DQUILLON_WARNINGS_AS_ERRORS="$strict" "$@" >/dev/null
+  cmake -S "$source" -B "$build" -DQUILLON_WARNINGS_AS_ERRORS="$strict" "$@" >/dev/null
 }
 
 # ccache keys its cache on paths below the checkout relative to the build

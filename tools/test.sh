@@ -4,13 +4,16 @@
 # sources, tools/check_macos_sources.sh), then what Apple's toolchain would
 # see (the whole project built with clang 16 and libc++, warnings as errors,
 # and its suite; every source of the Mac build against libc++ with Apple's
-# availability markup, tools/check_apple_libcxx.sh), then the suite again
+# availability markup, tools/check_apple_libcxx.sh; the Core Foundation
+# halves and their tests against Apple's open-source Core Foundation, plain
+# and sanitized, tools/check_corefoundation.sh), then the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
 # target briefly.
 #
 # Usage: tools/test.sh [--quick] [--fuzz SECONDS]
 #   --quick          the plain suite only: no libc++ build, no availability
-#                    check, no sanitized run, no fuzzing
+#                    check, no Core Foundation halves, no sanitized run, no
+#                    fuzzing
 #   --fuzz SECONDS   run each fuzz target for SECONDS (default 20)
 set -euo pipefail
 
@@ -35,7 +38,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-quillon_install_packages "${QUILLON_MACOS_CHECK_PACKAGES[@]}" "${QUILLON_SHELL_PACKAGES[@]}"
+quillon_install_packages "${QUILLON_MACOS_CHECK_PACKAGES[@]}" "${QUILLON_SHELL_PACKAGES[@]}" \
+  "${QUILLON_COREFOUNDATION_PACKAGES[@]}"
 build="$root/build/test"
 quillon_configure "$build" -DQUILLON_BUILD_TESTS=ON -DQUILLON_CHECK_MACOS_SOURCES=ON
 cmake --build "$build" --parallel "$(nproc)"
@@ -60,6 +64,13 @@ if $apple; then
 
   echo "== Every source of the Mac build against Apple's libc++ markup"
   "$root/tools/check_apple_libcxx.sh" "$root/build/apple-libcxx" clang++-16
+
+  # Skipped, and said so, where ../shared/corefoundation is not beside the
+  # checkout.
+  echo "== The Core Foundation halves against Apple's open-source Core Foundation"
+  corefoundation=()
+  $sanitize || corefoundation=(--plain)
+  "$root/tools/check_corefoundation.sh" "$root/build" "${corefoundation[@]}"
 fi
 
 if $sanitize; then

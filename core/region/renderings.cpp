@@ -74,9 +74,11 @@ struct ZoneAt {
   bool utcInstead = false;
 };
 
+// The platform's text, or the plain form where the platform has none or
+// fails: an empty answer is its failure, never a text to show.
 std::string dateTimeText(PlatformFormats* platform, Instant at, DatePart date, const ZoneAt& zone, HourClock clock) {
-  std::string text =
-      platform != nullptr ? platform->dateTime(at, date, zone.shown) : plainDateTime(at, date, zone.shown, clock);
+  std::string text = platform != nullptr ? platform->dateTime(at, date, zone.shown) : std::string();
+  if (text.empty()) text = plainDateTime(at, date, zone.shown, clock);
   if (zone.utcInstead && !text.empty()) text += " UTC";
   return text;
 }
@@ -155,8 +157,11 @@ std::string Renderings::timeOfDay(int hour, int minute) const {
 
 std::string Renderings::fileSize(std::int64_t bytes) const {
   return fileSizeText(bytes, [this](const Decimal& number) {
-    PlatformFormats* platform = formats();
-    return platform ? platform->decimal(number) : decimalText(number);
+    if (PlatformFormats* platform = formats()) {
+      std::string text = platform->decimal(number);
+      if (!text.empty()) return text;
+    }
+    return decimalText(number);
   });
 }
 

@@ -22,8 +22,9 @@ class ZoneOffsets;
 //
 // The platform's formatters (ICU on Linux, Core Foundation on the Mac) are
 // made on the first rendering, so one that renders nothing costs nothing.
-// When they cannot be had (ICU cannot be loaded), texts keep to forms that
-// need no locale data: "2026-12-16 19:14", or "7:14 PM" on a 12-hour clock;
+// When they cannot be had (ICU cannot be loaded), or fail at a text (Core
+// Foundation has no locale for a name that is not UTF-8), texts keep to
+// forms that need no locale data: "2026-12-16 19:14", or "7:14 PM" on a 12-hour clock;
 // a number has a full stop for its decimal mark and no grouping.
 //
 // Times are shown at the offsets the calendar reckons with

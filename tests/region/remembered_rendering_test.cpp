@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/platform_halves.h"
 #include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 #include "util/file_io.h"
@@ -16,7 +17,7 @@ const Instant kEvening = Instant::fromUnixSeconds(1797448440);  // 2026-12-16T19
 class RememberedRendering : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef __APPLE__
+#if QUILLON_MACOS_HALVES
     GTEST_SKIP() << "The Mac's formatters follow the user's settings, so nothing is remembered";
 #endif
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/platform_halves.h"
 #include "support/scoped_environment.h"
 
 namespace quillon {
@@ -114,6 +117,10 @@ TEST(TimeOfDay, RendersTheClocksTimeInTheLocalesForm) {
 }
 
 TEST(Duration, UsesTheLocalesShortUnitsAndListPattern) {
+  EXPECT_EQ(Renderings::plain(Region{"de_DE", "UTC"}).duration(2 * 3600 + 5 * 60), "2 h 5 min");
+  if (testing_support::kOpenSourceCoreFoundation) {
+    GTEST_SKIP() << "the open-source Core Foundation has no Foundation, whose formatter writes spans of time";
+  }
   const struct {
     const char* locale;
     double seconds;
@@ -131,7 +138,6 @@ TEST(Duration, UsesTheLocalesShortUnitsAndListPattern) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.text);
     EXPECT_EQ(Renderings(Region{c.locale, "UTC"}).duration(c.seconds), c.text);
   }
-  EXPECT_EQ(Renderings::plain(Region{"de_DE", "UTC"}).duration(2 * 3600 + 5 * 60), "2 h 5 min");
 }
 
 TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
@@ -158,6 +164,37 @@ TEST(ShortTime, WithoutIcuShowsThePlainWallTime) {
     const Renderings renderings = Renderings::plain(Region{"de_DE", c.zone, "", c.clock});
     EXPECT_EQ(renderings.shortTime(c.at), c.time);
     EXPECT_EQ(renderings.shortDateTime(c.at), c.dateTime);
+  }
+}
+
+// An empty answer is the platform's failure, never a text: Core Foundation
+// has no locale for a name that is not UTF-8, and the Mac half then answers
+// nothing, where the renderings take the plain forms. ICU reads such a name
+// as far as it goes.
+TEST(Renderings, TakeThePlainFormsWhereThePlatformFails) {
+  const Region region{"de_DE\xff", "UTC"};
+  const Renderings renderings(region);
+  const Renderings plain = Renderings::plain(region);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string plainText;
+  } cases[] = {
+      {"short time", renderings.shortTime(kEvening), plain.shortTime(kEvening)},
+      {"short date and time", renderings.shortDateTime(kEvening), plain.shortDateTime(kEvening)},
+      {"weekday, date and time", renderings.weekdayDateTime(kEvening), plain.weekdayDateTime(kEvening)},
+      {"time of day", renderings.timeOfDay(7, 5), plain.timeOfDay(7, 5)},
+      {"size", renderings.fileSize(1'500'000'000), plain.fileSize(1'500'000'000)},
+      {"span of time", renderings.duration(2 * 3600 + 5 * 60), plain.duration(2 * 3600 + 5 * 60)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.text.empty());
+    if (QUILLON_MACOS_HALVES) {
+      EXPECT_EQ(c.text, c.plainText);
+    } else {
+      EXPECT_NE(c.text.front(), ' ');
+    }
   }
 }
 
@@ -195,7 +232,7 @@ TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
 // A remembered rendering is as good as its key: whatever changes the text
 // changes the key, and nothing else does.
 TEST(DateTimeKey, ChangesWithEverythingThatChangesTheText) {
-#ifdef __APPLE__
+#if QUILLON_MACOS_HALVES
   GTEST_SKIP() << "The Mac's formatters follow the user's settings, which no key can hold";
 #endif
   const testing_support::ScopedEnvironment zone("TZ", "Europe/Berlin");

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scoped_environment.h"
 #include "region/renderings.h"
+#include "support/platform_halves.h"
+#include "support/scoped_environment.h"
 
 namespace quillon {
 namespace {
@@ -127,7 +128,8 @@ TEST(LocaleFromEnvironment, FollowsThePosixPrecedenceOfEachCategory) {
   }
 }
 
-#ifndef __APPLE__
+#if !QUILLON_MACOS_HALVES
+// The Linux half, which reads the POSIX variables.
 // ICU's own default follows LC_MESSAGES and is fixed once it has been
 // asked for; the renderings of the user's region follow each category.
 TEST(UserRegion, RendersDatesByLcTimeAndSizesByLcNumeric) {
