@@ -45,8 +45,10 @@ class PropertyList {
 // The entry `key` of `dictionary`, or nullptr when it has none.
 const PropertyList* entry(const PropertyList::Dictionary& dictionary, std::string_view key);
 
-// Reads `bytes` as a property list in XML or binary form. Bytes that are not
-// a property list fail with the platform's wording of that error.
+// Reads `bytes` as a property list in XML (UTF-8, or declared ISO-8859-1)
+// or binary form. Bytes that are not a property list fail with the
+// platform's wording of that error, and so does a list holding a value that
+// the two platforms' readers would read differently (property_list_shape.h).
 Expected<PropertyList> parsePropertyList(std::string_view bytes);
 
 }  // namespace quillon
