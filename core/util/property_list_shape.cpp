@@ -15,11 +15,11 @@
 namespace quillon {
 namespace {
 
-// A big-endian unsigned integer of `width` bytes at `at`. Only the widths
-// that every writer uses are read: with any other, this walk could read a
-// list differently from the library, so such a list counts as unreadable.
+// A big-endian unsigned integer of `width` bytes at `at`: 1 to 8, as both
+// readers take for offsets and references (libplist writes 3-byte offsets
+// for lists between 64 KiB and 16 MiB); numbers come in powers of two.
 std::optional<std::uint64_t> bigEndian(std::string_view bytes, std::uint64_t at, std::uint64_t width) {
-  if (width != 1 && width != 2 && width != 4 && width != 8) return std::nullopt;
+  if (width == 0 || width > 8) return std::nullopt;
   if (at > bytes.size() || bytes.size() - at < width) return std::nullopt;
   std::uint64_t value = 0;
   for (std::uint64_t index = 0; index < width; ++index) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -82,8 +83,7 @@ TEST(PropertyList, BytesThatAreNotAPropertyListFailWithThePlatformsWording) {
     SCOPED_TRACE(c.name);
     const auto list = parsePropertyList(c.bytes);
     ASSERT_FALSE(list.has_value());
-    EXPECT_EQ(list.error().description,
-              "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+    EXPECT_EQ(list.error().description, "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
   }
 }
 
@@ -122,8 +122,11 @@ TEST(PropertyList, XmlNestingCountsOnlyOpenContainerTags) {
 
 TEST(PropertyList, ATextHoldingANulCharacterEndsThereInsteadOfAbortingTheProcess) {
   using namespace std::string_literals;
-  const std::string binary = "bplist00"s + "\x53" "a\0b"s + "\x08"s + std::string(6, '\0') + "\x01\x01"s +
-                             std::string(7, '\0') + "\x01"s + std::string(8, '\0') + std::string(7, '\0') + "\x0C"s;
+  const std::string binary = "bplist00"s +
+                             "\x53"
+                             "a\0b"s +
+                             "\x08"s + std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') + "\x01"s +
+                             std::string(8, '\0') + std::string(7, '\0') + "\x0C"s;
   const struct {
     const char* name;
     std::string bytes;
@@ -142,16 +145,19 @@ std::string bigEndian32(std::uint32_t value) {
 }
 
 // A binary property list of `objects`, already encoded with four-byte
-// references, the first on top.
-std::string binaryList(const std::vector<std::string>& objects) {
+// references, the first on top; its offset table has `offsetSize` bytes an
+// entry (any of 1 to 8: libplist writes 3 for lists between 64 KiB and
+// 16 MiB).
+std::string binaryList(const std::vector<std::string>& objects, std::size_t offsetSize = 4) {
   std::string list = "bplist00";
   std::string table;
   for (const auto& object : objects) {
-    table += bigEndian32(static_cast<std::uint32_t>(list.size()));
+    table += bigEndian32(static_cast<std::uint32_t>(list.size())).substr(4 - std::min<std::size_t>(offsetSize, 4));
+    if (offsetSize > 4) table.insert(table.size() - 4, offsetSize - 4, '\0');
     list += object;
   }
   const auto tableAt = static_cast<std::uint32_t>(list.size());
-  return list + table + std::string(6, '\0') + "\x04\x04" + std::string(4, '\0') +
+  return list + table + std::string(6, '\0') + static_cast<char>(offsetSize) + "\x04" + std::string(4, '\0') +
          bigEndian32(static_cast<std::uint32_t>(objects.size())) + std::string(8, '\0') + std::string(4, '\0') +
          bigEndian32(tableAt);
 }
@@ -323,7 +329,8 @@ TEST(PropertyList, BothPlatformsReadTheSameListsAlikeAndRefuseTheSameBytes) {
       {"an encoding that neither reads alike", declaredXml("Shift_JIS", "x"), refused},
 
       // Binary lists: what a dictionary, a number or a text cannot be.
-      {"a key twice in XML", plistDocument("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
+      {"a key twice in XML",
+       plistDocument("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
        PropertyList(PropertyList::Dictionary{{"a", PropertyList(std::int64_t{2})}})},
       {"a binary dictionary", binaryDictionary({{ascii, one}}),
        PropertyList(PropertyList::Dictionary{{"a", PropertyList(std::int64_t{1})}})},
@@ -335,6 +342,10 @@ TEST(PropertyList, BothPlatformsReadTheSameListsAlikeAndRefuseTheSameBytes) {
       {"a null object in an array", binaryList({arrayOf({1}), "\x00"s}), refused},
       {"a binary -1", binaryList({"\x13"s + std::string(8, '\xFF')}), integer(-1)},
       {"a two-byte integer", binaryList({"\x11\xFF\xFF"s}), integer(65535)},
+      {"three-byte offsets", binaryList({arrayOf({1}), "\x10\x07"s}, 3),
+       PropertyList(PropertyList::Array{PropertyList(std::int64_t{7})})},
+      {"seven-byte offsets", binaryList({arrayOf({1}), "\x10\x07"s}, 7),
+       PropertyList(PropertyList::Array{PropertyList(std::int64_t{7})})},
       {"a sixteen-byte integer", binaryList({"\x14"s + std::string(15, '\0') + "\x05"}), integer(5)},
       {"a sixteen-byte 2^63", binaryList({"\x14"s + std::string(8, '\0') + "\x80" + std::string(7, '\0')}), refused},
       {"a sixteen-byte -1", binaryList({"\x14"s + std::string(16, '\xFF')}), refused},
@@ -380,8 +391,8 @@ TEST(PropertyList, DatesAreReadRightInBothFormsOrRefused) {
   constexpr double kReferenceDate = 978307200;  // 2001-01-01T00:00:00Z
   const struct {
     const char* name;
-    double seconds;        // since 2001-01-01, as the binary form holds it
-    const char* xml;       // the XML form's text, or nullptr when it cannot hold the date
+    double seconds;   // since 2001-01-01, as the binary form holds it
+    const char* xml;  // the XML form's text, or nullptr when it cannot hold the date
   } readable[] = {
       {"1900-01-01", -3187296000, "1900-01-01T00:00:00Z"},
       {"half a second before 2001", -0.5, nullptr},
@@ -416,13 +427,22 @@ TEST(PropertyList, DatesAreReadRightInBothFormsOrRefused) {
   }
 
   const char* const unreadable[] = {
-      "<date>2000-12-31T23:59:59.5Z</date>", "<date>2001-01-01T00:00:00</date>",
-      "<date>2001-01-01T00:00:00+01:00</date>", "<date> 2001-01-01T00:00:00Z</date>",
-      "<date>10000-01-01T00:00:00Z</date>", "<date>-0001-01-01T00:00:00Z</date>",
-      "<date>0000-12-31T00:00:00Z</date>", "<date>2001-02-29T00:00:00Z</date>",
-      "<date>1900-02-29T00:00:00Z</date>", "<date>2001-01-01T24:00:00Z</date>",
-      "<date>2001-01-01T00:00:60Z</date>", "<date>2001-1-01T00:00:00Z</date>",
-      "<date>garbage</date>", "<date></date>", "<date/>", "<array><date>2001-01-01T00:00:00Z</array>",
+      "<date>2000-12-31T23:59:59.5Z</date>",
+      "<date>2001-01-01T00:00:00</date>",
+      "<date>2001-01-01T00:00:00+01:00</date>",
+      "<date> 2001-01-01T00:00:00Z</date>",
+      "<date>10000-01-01T00:00:00Z</date>",
+      "<date>-0001-01-01T00:00:00Z</date>",
+      "<date>0000-12-31T00:00:00Z</date>",
+      "<date>2001-02-29T00:00:00Z</date>",
+      "<date>1900-02-29T00:00:00Z</date>",
+      "<date>2001-01-01T24:00:00Z</date>",
+      "<date>2001-01-01T00:00:60Z</date>",
+      "<date>2001-1-01T00:00:00Z</date>",
+      "<date>garbage</date>",
+      "<date></date>",
+      "<date/>",
+      "<array><date>2001-01-01T00:00:00Z</array>",
       "<dict><key>a</key><date>2069-01-20T00:00:00Z</date><key>b</key><date>2069-01-20</date></dict>",
   };
   for (const char* value : unreadable) {
