@@ -26,11 +26,24 @@ objcxx=(-x objective-c++ -fobjc-arc -fobjc-runtime=macosx-13.0)
 mapfile -t sources < <(cd "$root" && find core -name '*_macos.cpp' -o -name '*.mm' | sort)
 [ ${#sources[@]} -gt 0 ] || { echo "check_macos_sources: no macOS sources found" >&2; exit 1; }
 
+# Objective-C's BOOL is signed char on the x86_64 half of the universal
+# build and bool on the arm64 half (clang says which in __OBJC_BOOL_IS_BOOL,
+# as the fixture's Foundation.h reads it): each Objective-C++ source is
+# compiled both ways.
+bool_kinds=("-D__OBJC_BOOL_IS_BOOL=0" "-D__OBJC_BOOL_IS_BOOL=1")
 failed=0
 for source in "${sources[@]}"; do
-  extra=()
-  [[ "$source" == *.mm ]] && extra=("${objcxx[@]}")
-  if "$compiler" "${flags[@]}" "${extra[@]}" "$root/$source"; then
+  if [[ "$source" == *.mm ]]; then
+    for kind in "${bool_kinds[@]}"; do
+      label="$source (BOOL as $([ "$kind" = "${bool_kinds[0]}" ] && echo 'signed char, x86_64' || echo 'bool, arm64'))"
+      if "$compiler" "${flags[@]}" "${objcxx[@]}" -U__OBJC_BOOL_IS_BOOL "$kind" "$root/$source"; then
+        echo "ok   $label"
+      else
+        echo "FAIL $label"
+        failed=1
+      fi
+    done
+  elif "$compiler" "${flags[@]}" "$root/$source"; then
     echo "ok   $source"
   else
     echo "FAIL $source"
