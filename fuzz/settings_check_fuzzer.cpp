@@ -1,6 +1,6 @@
 // settings.json as `quillon check`, `status`, `set` and `settings` read it:
-// any bytes, of up to a few MB (tools/fuzz.sh raises -max_len for this
-// target), nested as deep as they like.
+// any bytes, of up to 64 KB (tools/fuzz.sh raises -max_len for this
+// target), nested as deep as they like; the seeds nest a thousand deep.
 #include "fuzz_check.h"
 #include "store/settings_check.h"
 #include "util/json.h"

@@ -45,9 +45,12 @@ run() {
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                  -artifact_prefix="$build/artifacts/$target-")
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
-  # The settings check takes files of up to a few MB, deep nesting included
-  # (libFuzzer's default is 4 KB, or the largest seed).
-  [ "$target" = settings_check ] && options+=(-max_len=4194304)
+  # The settings check's inputs may grow to 64 KB, room for nesting 32 000
+  # deep (libFuzzer's default is 4 KB, or the largest seed); deeper nesting
+  # is the suite's (HostileStore). Its seeds nest a thousand deep: seeds of
+  # 60 and 120 KB and inputs of up to 4 MB made it run some 15 to 25 times
+  # fewer inputs in its time, and cover less.
+  [ "$target" = settings_check ] && options+=(-max_len=65536)
   mkdir -p "$corpus"
   if "$build/fuzz/${target}_fuzzer" "${options[@]}" "$corpus" "$root/fuzz/corpus/$target" \
       >"$build/logs/$target.log" 2>&1; then

@@ -47,18 +47,19 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 if $apple; then
   # Warnings are errors here whatever CI says: this build stands for the
-  # Mac's, whose workflow treats them so. Optimized as the release is:
+  # Mac's, whose workflow treats them so. Optimized as the release is.
   # libc++ 16's std::expected sets its has-value flag before it constructs
   # the value, whose construction may overwrite the flag (LLVM issue 68552,
-  # mended in LLVM 18), and clang 16 does so here without optimization for
-  # the state record. Benchmarks stay out (Debian's Google Benchmark is
-  # built for libstdc++).
+  # mended in LLVM 18); the configure refuses such a library
+  # (cmake/QuillonExpectedCheck.cmake), and Debian 12 has no later libc++,
+  # so this build says it knows. Benchmarks stay out (Debian's Google
+  # Benchmark is built for libstdc++).
   echo "== The whole project and its suite with clang 16 and libc++"
   libcxx="$root/build/libcxx"
   quillon_configure "$libcxx" -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 \
     -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_BUILD_TYPE=Release -DQUILLON_GTEST_SOURCE_DIR=/usr/src/googletest \
     -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_CHECK_MACOS_SOURCES=OFF \
-    -DQUILLON_WARNINGS_AS_ERRORS=ON
+    -DQUILLON_WARNINGS_AS_ERRORS=ON -DQUILLON_ALLOW_EXPECTED_FAULT=ON
   cmake --build "$libcxx" --parallel "$(nproc)"
   ctest --test-dir "$libcxx" --output-on-failure --parallel "$(nproc)"
 

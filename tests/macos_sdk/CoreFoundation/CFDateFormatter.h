@@ -8,9 +8,7 @@
 extern "C" {
 #endif
 
-typedef CFStringRef CFLocaleIdentifier;
-
-CFTypeRef CFRetain(CFTypeRef cf);
+CF_IMPLICIT_BRIDGING_ENABLED
 
 // Strings from bytes.
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
@@ -34,9 +32,8 @@ CFLocaleRef CFLocaleCreate(CFAllocatorRef allocator, CFLocaleIdentifier localeId
 
 // Date formatters.
 typedef struct __CFDateFormatter* CFDateFormatterRef;
-typedef CFStringRef CFDateFormatterKey;
-typedef CFIndex CFDateFormatterStyle;
-enum { kCFDateFormatterNoStyle = 0, kCFDateFormatterShortStyle = 1 };
+typedef CFStringRef CFDateFormatterKey CF_STRING_ENUM;
+typedef CF_ENUM(CFIndex, CFDateFormatterStyle) { kCFDateFormatterNoStyle = 0, kCFDateFormatterShortStyle = 1 };
 CFDateFormatterRef CFDateFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale, CFDateFormatterStyle dateStyle,
                                          CFDateFormatterStyle timeStyle);
 CFStringRef CFDateFormatterGetFormat(CFDateFormatterRef formatter);
@@ -50,9 +47,8 @@ CFStringRef CFDateFormatterCreateDateFormatFromTemplate(CFAllocatorRef allocator
 
 // Number formatters.
 typedef struct __CFNumberFormatter* CFNumberFormatterRef;
-typedef CFStringRef CFNumberFormatterKey;
-typedef CFIndex CFNumberFormatterStyle;
-enum { kCFNumberFormatterDecimalStyle = 1 };
+typedef CFStringRef CFNumberFormatterKey CF_STRING_ENUM;
+typedef CF_ENUM(CFIndex, CFNumberFormatterStyle) { kCFNumberFormatterDecimalStyle = 1 };
 CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef allocator, CFLocaleRef locale,
                                              CFNumberFormatterStyle style);
 void CFNumberFormatterSetProperty(CFNumberFormatterRef formatter, CFNumberFormatterKey key, CFTypeRef value);
@@ -60,6 +56,8 @@ extern const CFNumberFormatterKey kCFNumberFormatterMinFractionDigits;
 extern const CFNumberFormatterKey kCFNumberFormatterMaxFractionDigits;
 CFStringRef CFNumberFormatterCreateStringWithValue(CFAllocatorRef allocator, CFNumberFormatterRef formatter,
                                                    CFNumberType numberType, const void* valuePtr);
+
+CF_IMPLICIT_BRIDGING_DISABLED
 
 #ifdef __cplusplus
 }

@@ -12,16 +12,21 @@ typedef const struct __CFData* CFDataRef;
 typedef const struct __CFDate* CFDateRef;
 
 // Reading a property list.
-typedef CFIndex CFPropertyListFormat;
-enum { kCFPropertyListOpenStepFormat = 1, kCFPropertyListXMLFormat_v1_0 = 100, kCFPropertyListBinaryFormat_v1_0 = 200 };
-typedef CFOptionFlags CFPropertyListMutabilityOptions;
-enum {
+typedef CF_OPTIONS(CFOptionFlags, CFPropertyListMutabilityOptions) {
   kCFPropertyListImmutable = 0,
-  kCFPropertyListMutableContainers = 1,
-  kCFPropertyListMutableContainersAndLeaves = 2
+  kCFPropertyListMutableContainers = 1 << 0,
+  kCFPropertyListMutableContainersAndLeaves = 1 << 1,
 };
+typedef CF_ENUM(CFIndex, CFPropertyListFormat) {
+  kCFPropertyListOpenStepFormat = 1,
+  kCFPropertyListXMLFormat_v1_0 = 100,
+  kCFPropertyListBinaryFormat_v1_0 = 200,
+};
+// Outside Apple's audited region: no implicit bridging of its result.
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef allocator, CFDataRef data, CFOptionFlags options,
                                                CFPropertyListFormat* format, CFErrorRef* error);
+
+CF_IMPLICIT_BRIDGING_ENABLED
 
 // Data.
 CFTypeID CFDataGetTypeID(void);
@@ -43,6 +48,8 @@ const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
 
 // Real numbers.
 Boolean CFNumberIsFloatType(CFNumberRef number);
+
+CF_IMPLICIT_BRIDGING_DISABLED
 
 #ifdef __cplusplus
 }

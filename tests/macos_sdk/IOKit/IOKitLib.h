@@ -18,8 +18,10 @@ typedef io_object_t io_registry_entry_t;
 #define MACH_PORT_NULL ((mach_port_t)0)
 #define IO_OBJECT_NULL ((io_object_t)0)
 
-CFMutableDictionaryRef IOServiceMatching(const char* name);
-io_service_t IOServiceGetMatchingService(mach_port_t mainPort, CFDictionaryRef matching);
+// The matching dictionary is the caller's until IOServiceGetMatchingService
+// consumes it.
+CFMutableDictionaryRef IOServiceMatching(const char* name) CF_RETURNS_RETAINED;
+io_service_t IOServiceGetMatchingService(mach_port_t mainPort, CFDictionaryRef matching CF_RELEASES_ARGUMENT);
 CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key, CFAllocatorRef allocator,
                                           IOOptionBits options);
 kern_return_t IOObjectRelease(io_object_t object);

@@ -1,11 +1,14 @@
-// Test fixture: the service-manager declarations Quillon's macOS sources use.
+// Test fixture: the service-manager declarations Quillon's macOS sources use,
+// as Apple's header declares them (audited for nullability; the status an
+// NS_ENUM of NSInteger).
 #pragma once
 #pragma clang system_header
 
 #import <Foundation/Foundation.h>
 
-typedef NSInteger SMAppServiceStatus;
-enum {
+NS_ASSUME_NONNULL_BEGIN
+
+typedef NS_ENUM(NSInteger, SMAppServiceStatus) {
   SMAppServiceStatusNotRegistered = 0,
   SMAppServiceStatusEnabled = 1,
   SMAppServiceStatusRequiresApproval = 2,
@@ -19,3 +22,5 @@ __attribute__((availability(macos, introduced = 13.0)))
 - (BOOL)unregisterAndReturnError:(NSError**)error;
 @property(readonly) SMAppServiceStatus status;
 @end
+
+NS_ASSUME_NONNULL_END
