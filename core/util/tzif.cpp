@@ -60,7 +60,12 @@ class Cursor {
 
   // [+-]hh[:mm[:ss]] in seconds, hours up to `maxHours`.
   std::optional<std::int64_t> duration(int maxHours) {
-    const std::int64_t sign = take('-') ? -1 : (take('+'), 1);
+    std::int64_t sign = 1;
+    if (take('-')) {
+      sign = -1;
+    } else {
+      take('+');
+    }
     const auto hours = number(3);
     if (!hours || *hours > maxHours) return std::nullopt;
     std::int64_t seconds = std::int64_t{*hours} * 3600;

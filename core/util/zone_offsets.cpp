@@ -74,6 +74,10 @@ Expected<void> checkZoneName(std::string_view name) {
     if (end == name.size()) break;
     start = end + 1;
   }
+  // The tz database's right/ zones put leap seconds into their instants;
+  // Core Foundation would read them as POSIX seconds, the Linux half
+  // refuses them by their files (util/tzif.h).
+  if (name.starts_with("right/")) return refused("the right/ zones count leap seconds, which POSIX time does not");
   for (const char c : name) {
     const bool allowed =
         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '/' || c == '_' || c == '+' || c == '-';

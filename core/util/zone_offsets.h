@@ -51,8 +51,9 @@ Expected<std::optional<std::int64_t>> fixedZoneOffset(std::string_view name);
 
 // Whether `name` can name a zone of the zone folder: relative, without
 // empty, "." or ".." parts, of the letters, digits and "/_+-" that the tz
-// database's names use. Fails, saying why, for any other name, above all
-// one that could lead out of the folder.
+// database's names use, and not in its right/ folder (zones that count leap
+// seconds). Fails, saying why, for any other name, above all one that could
+// lead out of the folder.
 Expected<void> checkZoneName(std::string_view name);
 
 // The zone that the platform's zone data holds under `name`, a name that

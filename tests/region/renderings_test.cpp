@@ -277,7 +277,7 @@ TEST(DateTimeKey, IsAbsentWhereTheTextCannotBeKnownFromIt) {
     const char* name;
     Renderings renderings;
   } cases[] = {
-      {"a named zone, whose data only the platform knows", Renderings(Region{"de_DE", "Europe/Berlin"})},
+      {"a named zone, whose offset the key does not hold", Renderings(Region{"de_DE", "Europe/Berlin"})},
       {"the platform's default locale", Renderings(Region{"", ""})},
       {"no platform formatters", Renderings::plain(Region{"de_DE", ""})},
   };

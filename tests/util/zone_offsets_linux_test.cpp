@@ -93,13 +93,18 @@ TEST(NamedZonesOnLinux, ReadZonesFromTzdirAndRefuseWhatIsNoZoneFile) {
   }
 }
 
+// A file that counts leap seconds is refused by its content, whatever its
+// name (right/ names are refused before any file is read).
 TEST(NamedZonesOnLinux, RefuseZonesThatCountLeapSeconds) {
-  if (!std::filesystem::exists(kSystemZones / "right/Europe/Berlin")) GTEST_SKIP() << "no right/ zones here";
-  const auto zone = namedZoneOffsets("right/Europe/Berlin");
+  const std::string leaping = bytesOf(kSystemZones / "right/Europe/Berlin");
+  if (leaping.empty()) GTEST_SKIP() << "no right/ zones here";
+  const testing::TemporaryFolder folder;
+  const testing_support::ScopedEnvironment tzdir("TZDIR", folder.path().c_str());
+  folder.write("Leaping/Berlin", leaping);
+  const auto zone = namedZoneOffsets("Leaping/Berlin");
   ASSERT_FALSE(zone);
-  EXPECT_EQ(zone.error().description, "Couldn't read the time zone right/Europe/Berlin from " +
-                                          (kSystemZones / "right/Europe/Berlin").string() +
-                                          ": it counts leap seconds, which POSIX time does not");
+  EXPECT_EQ(zone.error().description, "Couldn't read the time zone Leaping/Berlin from " + folder.path().string() +
+                                          "/Leaping/Berlin: it counts leap seconds, which POSIX time does not");
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ TEST(NamedZones, AcceptAndRefuseTheSameNamesOnEitherPlatform) {
       {"Europe/Berlin/", std::nullopt, "Unknown time zone Europe/Berlin/: a part of the name between slashes is empty"},
       {"Europe/Berlin\n", std::nullopt,
        "Unknown time zone Europe/Berlin\n: zone names hold only letters, digits and \"/_+-\""},
+      {"right/Europe/Berlin", std::nullopt,
+       "Unknown time zone right/Europe/Berlin: the right/ zones count leap seconds, which POSIX time does not"},
       {"Europe/Z\u00FCrich", std::nullopt,
        "Unknown time zone Europe/Z\u00FCrich: zone names hold only letters, digits and \"/_+-\""},
   };
