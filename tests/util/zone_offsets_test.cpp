@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "support/platform_halves.h"
 #include "support/scoped_environment.h"
 #include "util/iso8601.h"
 
@@ -168,6 +169,10 @@ TEST(NamedZones, AgreeWithTheCLibraryOnTheSameZone) {
 // before 1901 the 64-bit data alone holds local mean time. Apple's
 // open-source Core Foundation reads the 32-bit data only.
 TEST(NamedZones, KnowOffsetsBeyondTheRangeOf32BitData) {
+  if (testing_support::kOpenSourceCoreFoundation) {
+    GTEST_SKIP() << "the open-source Core Foundation reads only the 32-bit part of zone files: after 2037 it keeps "
+                    "the last transition's offset, and before 1901 it has no local mean time";
+  }
   const struct {
     const char* zone;
     const char* at;
