@@ -115,8 +115,6 @@ TEST(BackupHistory, ReadsTheLogOnlyAsFarAsTheLimitNeeds) {
       log(take);
     };
     const auto history = backupHistory(log, completions, limit);
-    EXPECT_EQ(history, backupHistory(newestFirst, completions, limit));
-    EXPECT_EQ(backupHistory(damaged, completions, limit), history);
     std::size_t starts = 0;
     std::size_t needed = 0;
     while (needed < newestFirst.size() && starts < limit) {
@@ -127,6 +125,8 @@ TEST(BackupHistory, ReadsTheLogOnlyAsFarAsTheLimitNeeds) {
     if (limit < 10) {
       EXPECT_LT(handed, 30u);
     }
+    EXPECT_EQ(history, backupHistory(newestFirst, completions, limit));
+    EXPECT_EQ(backupHistory(damaged, completions, limit), history);
   }
   std::size_t handed = 0;
   EXPECT_EQ(backupHistory([&](const auto&) { ++handed; }, completions, 0), std::vector<HistoryItem>());

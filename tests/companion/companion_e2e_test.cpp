@@ -1043,12 +1043,13 @@ TEST_F(Companion, TextFromOutsideReachesTheTerminalVisibleAndHarmless) {
     const auto words = quillon(c.arguments);
     EXPECT_TRUE(terminalSafe(words.out));
     EXPECT_NE(words.out.find(c.shows), std::string::npos) << words.out;
-    // The JSON forms escape the controls and still hold the text itself.
+    // The JSON forms escape the controls as the log does, and read as JSON.
     auto arguments = c.arguments;
     arguments.push_back("--json");
     const auto json = quillon(arguments);
     EXPECT_TRUE(terminalSafe(json.out));
-    EXPECT_NE(parsed(json.out).dump().find(parsed("\"" + kHostileInJson + "\"").dump()), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(kHostileInJson), std::string::npos) << json.out;
+    EXPECT_TRUE(parseJson(json.out)) << json.out;
   }
 
   // The tool's own message, on the status and on doctor's check of the tool.
@@ -1129,7 +1130,7 @@ TEST_F(Companion, AUsageErrorShowsTheUsageLineAndAMistypedCommandItsNearest) {
       // What is wrong with the argument, in words.
       {{"set", "schedule.isEnabled"},
        "\"schedule.isEnabled\" has no value: write it as schedule.isEnabled=VALUE\n"
-       "Usage: quillon set [OPTIONS] KEY=VALUE ...\nRun \"quillon set --help\" for more information.\n"},
+       "Usage: quillon set [OPTIONS] CHANGES...\nRun \"quillon set --help\" for more information.\n"},
       {{"frobnicate"},
        "Unknown command: frobnicate\nUsage: quillon [OPTIONS] COMMAND\n"
        "Run \"quillon --help\" for more information.\n"},
