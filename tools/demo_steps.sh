@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The demo's steps once its programs are built: sourced by tools/demo.sh, and
 # by the suite's test of the demo (tests/companion/demo_test.sh), which runs
 # them against programs of its own build.
@@ -34,7 +35,7 @@ demo_show() {
   echo 1 >"$sandbox/power_supply/AC/online"
   # The simulator's own build may keep its state elsewhere.
   export QUILLON_TMSIM_DIR="$timemachine"
-  cd "$sandbox"
+  cd "$sandbox" || return
 
   # Backups every 4 hours; keep at most 3 local snapshots, none older than a week.
   cat >"$store/settings.json" <<'JSON'
