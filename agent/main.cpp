@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "agent/agent.h"
+#include "region/visible_text.h"
 #include "store/store.h"
 #include "util/instant.h"
 #include "util/process_signals.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string report = quillon::Agent::tick(now, quillon::Store::shared(), dryRun);
-  print(report + "\n");
+  // The report holds the tool's own messages: shown, never acted on.
+  print(quillon::visibleLines(report) + "\n");
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "agent/health.h"
+#include "agent/history.h"
 #include "store/store.h"
 
 namespace quillon {
@@ -34,11 +36,13 @@ class BenchFolder {
   fs::path path_;
 };
 
-// A store whose log holds `lines` entries of about 200 bytes each, written
-// once per size and shared by every benchmark that asks for it.
-const Store& storeWithLog(std::int64_t lines) {
-  static std::map<std::int64_t, std::pair<std::unique_ptr<BenchFolder>, Store>> stores;
-  if (const auto found = stores.find(lines); found != stores.end()) return found->second.second;
+// A store whose log holds `lines` entries of about 200 bytes each, with a
+// backup start at every `startEvery`th line (none for 0), written once per
+// size and shared by every benchmark that asks for it.
+const Store& storeWithLog(std::int64_t lines, std::int64_t startEvery = 0) {
+  static std::map<std::pair<std::int64_t, std::int64_t>, std::pair<std::unique_ptr<BenchFolder>, Store>> stores;
+  const std::pair key{lines, startEvery};
+  if (const auto found = stores.find(key); found != stores.end()) return found->second.second;
 
   auto folder = std::make_unique<BenchFolder>();
   Store store(folder->path());
@@ -46,12 +50,15 @@ const Store& storeWithLog(std::int64_t lines) {
   const std::string padding(80, 'x');
   const Instant start = Instant::fromUnixSeconds(1797422400);
   for (std::int64_t i = 0; i < lines; ++i) {
-    const ActivityEntry entry(start + static_cast<double>(i), ActivityEntry::Kind::cleanup,
-                              "Deleted 2 snapshots, entry " + std::to_string(i) + " " + padding);
+    const bool starts = startEvery > 0 && i % startEvery == 0;
+    const ActivityEntry entry(start + static_cast<double>(i),
+                              starts ? ActivityEntry::Kind::backup : ActivityEntry::Kind::cleanup,
+                              starts ? std::string(Agent::startedMessage)
+                                     : "Deleted 2 snapshots, entry " + std::to_string(i) + " " + padding);
     log << encodeCompact(*toJson(entry)) << '\n';
   }
   log.close();
-  return stores.emplace(lines, std::pair{std::move(folder), std::move(store)}).first->second.second;
+  return stores.emplace(key, std::pair{std::move(folder), std::move(store)}).first->second.second;
 }
 
 // args: lines in the log, limit.
@@ -67,6 +74,22 @@ void BM_Activity(benchmark::State& state) {
       static_cast<double>(fs::file_size(store.directory() / "activity.jsonl")) / 1e6;
 }
 BENCHMARK(BM_Activity)->ArgsProduct({{1'000, 1'000'000}, {1, 50}})->Unit(benchmark::kMicrosecond);
+
+// `quillon history`'s reading: a backup start every 48 lines (a tick every
+// five minutes, a backup every four hours) and no completions; args: lines
+// in the log, limit. Its cost follows the limit, as BM_Activity's does, not
+// the log's length.
+void BM_History(benchmark::State& state) {
+  const Store& store = storeWithLog(state.range(0), 48);
+  const auto limit = static_cast<std::size_t>(state.range(1));
+  for (auto _ : state) {
+    auto items = backupHistory([&store](const auto& take) { store.visitActivity(take); }, {}, limit);
+    if (items.size() != limit) state.SkipWithError("the history returned too few items");
+    benchmark::DoNotOptimize(items);
+  }
+  state.counters["log MB"] = static_cast<double>(fs::file_size(store.directory() / "activity.jsonl")) / 1e6;
+}
+BENCHMARK(BM_History)->ArgsProduct({{10'000, 1'000'000}, {20, 200}})->Unit(benchmark::kMicrosecond);
 
 AgentState sampleState() {
   AgentState state;

@@ -131,7 +131,12 @@ std::unique_ptr<CLI::App> commandLine(Options& options) {
   settings->add_flag("--json", options.json, "As JSON");
   auto* set = app->add_subcommand("set", "Change settings: all of them or, when one is refused, none");
   const CLI::Validator keyValue(
-      [](std::string& argument) { return argument.find('=') == std::string::npos ? "expected KEY=VALUE" : ""; }, "");
+      [](std::string& argument) {
+        if (argument.find('=') != std::string::npos) return std::string();
+        if (argument.empty()) return std::string("an empty argument is no change: write KEY=VALUE");
+        return "\"" + argument + "\" has no value: write it as " + argument + "=VALUE";
+      },
+      "");
   set->add_option("CHANGES", options.changes, "Settings and their new values")
       ->option_text("KEY=VALUE ...")
       ->required()

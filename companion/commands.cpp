@@ -1,7 +1,7 @@
 #include "companion/commands.h"
 
 #include <algorithm>
-#include <limits>
+#include <string_view>
 
 #include "agent/agent.h"
 #include "agent/attention.h"
@@ -12,6 +12,7 @@
 #include "agent/outlook.h"
 #include "companion/clock.h"
 #include "companion/render.h"
+#include "region/visible_text.h"
 #include "schedule/run_times.h"
 #include "snapshots/snapshot_policy.h"
 #include "store/settings_check.h"
@@ -29,7 +30,12 @@ constexpr std::chrono::seconds kEditPatience{10};
 
 std::filesystem::path settingsPath(const Store& store) { return store.directory() / Store::settingsFileName; }
 
-void printJson(std::ostream& out, const Json& document) { out << encodePretty(document) << "\n"; }
+// What the companion prints is text from outside too (the tool's messages,
+// the log, names of files), so each line goes through visibleText and the
+// JSON through the writer that escapes control characters.
+void printJson(std::ostream& out, const Json& document) { out << encodeReadable(document) << "\n"; }
+
+void say(std::ostream& out, std::string_view line) { out << visibleText(line) << "\n"; }
 
 // Instants go out in the store's own date form; one the form cannot hold is
 // left out, as the store leaves it out of its files.
@@ -121,22 +127,22 @@ int status(const Companion& companion, bool json) {
     return exitStatus;
   }
   std::ostream& out = companion.out;
-  out << "Backups: " << scheduleLine(settings.schedule, renderings) << "\n";
-  if (running) out << "Now: a backup is running\n";
+  say(out, "Backups: " + scheduleLine(settings.schedule, renderings));
+  if (running) say(out, "Now: a backup is running");
   if (facts.pause && settings.schedule.isEnabled) {
-    out << "Next backup: " << Agent::pausedLine(*facts.pause, renderings) << "\n";
+    say(out, "Next backup: " + Agent::pausedLine(*facts.pause, renderings));
   } else {
-    out << "Next backup: " << nextText(outlook, renderings) << "\n";
+    say(out, "Next backup: " + nextText(outlook, renderings));
   }
-  out << "Last backup: " << dateText(outlook.lastBackup, renderings) << "\n";
-  out << "Last attempt: " << dateText(state.lastAttempt, renderings) << "\n";
-  out << "Last check: " << dateText(state.lastCheck, renderings) << "\n";
-  out << "Last cleanup: " << dateText(state.lastCleanup, renderings) << "\n";
-  out << "Snapshots: " << policyLine(settings.snapshots) << "\n";
-  out << "Agent: " << registrationText(companion.service) << "\n";
+  say(out, "Last backup: " + dateText(outlook.lastBackup, renderings));
+  say(out, "Last attempt: " + dateText(state.lastAttempt, renderings));
+  say(out, "Last check: " + dateText(state.lastCheck, renderings));
+  say(out, "Last cleanup: " + dateText(state.lastCleanup, renderings));
+  say(out, "Snapshots: " + policyLine(settings.snapshots));
+  say(out, "Agent: " + registrationText(companion.service));
   if (!items.empty()) {
-    out << "Needs attention:\n";
-    for (const AttentionItem& item : items) out << "  " << item.text << "\n";
+    say(out, "Needs attention:");
+    for (const AttentionItem& item : items) say(out, "  " + item.text);
   }
   return exitStatus;
 }
@@ -152,7 +158,7 @@ int doctor(const Companion& companion, bool json) {
     }
     printJson(companion.out, document);
   } else {
-    for (const DoctorCheck& check : checks) companion.out << (check.ok ? "ok    " : "FAIL  ") << check.text << "\n";
+    for (const DoctorCheck& check : checks) say(companion.out, (check.ok ? "ok    " : "FAIL  ") + check.text);
   }
   return allPass ? 0 : 1;
 }
@@ -171,14 +177,14 @@ int next(const Companion& companion, std::size_t count, bool json) {
     return 0;
   }
   if (runs.empty()) {
-    companion.out << (settings.schedule.isEnabled ? "No backup times set" : "The schedule is off") << "\n";
+    say(companion.out, settings.schedule.isEnabled ? "No backup times set" : "The schedule is off");
     return 0;
   }
   const Renderings& renderings = companion.outside.renderings();
   for (const Instant run : runs) {
-    companion.out << renderings.weekdayDateTime(run) << ", "
-                  << (run > companion.now ? "in " + renderings.duration(run - companion.now) : std::string("now"))
-                  << "\n";
+    say(companion.out,
+        renderings.weekdayDateTime(run) + ", " +
+            (run > companion.now ? "in " + renderings.duration(run - companion.now) : std::string("now")));
   }
   return 0;
 }
@@ -186,13 +192,16 @@ int next(const Companion& companion, std::size_t count, bool json) {
 int history(const Companion& companion, std::size_t limit, bool json) {
   auto preferences = companion.outside.preferences();
   if (!preferences) {
-    companion.err << "Time Machine's own dates of completed backups can't be read, so none is shown as completed: "
-                  << preferences.error().description << "\n";
+    say(companion.err, "Time Machine's own dates of completed backups can't be read, so none is shown as completed: " +
+                           preferences.error().description);
   }
-  // The log is read as far as it goes back, like `log`'s own reading.
-  const std::vector<HistoryItem> items =
-      backupHistory(companion.store.activity(std::numeric_limits<std::size_t>::max()),
+  // The log is read backwards from its end, only as far as the limit needs.
+  const Store& store = companion.store;
+  std::vector<HistoryItem> items =
+      backupHistory([&store](const auto& take) { store.visitActivity(take); },
                     preferences ? preferences->backupDates : std::vector<Instant>(), limit);
+  // The newest start is the backup that runs now, not one of unknown end.
+  if (const auto now = companion.outside.status(); now && now->running) markRunning(items);
   if (json) {
     Json document = Json::array();
     for (const HistoryItem& item : items) {
@@ -208,7 +217,7 @@ int history(const Companion& companion, std::size_t limit, bool json) {
     return preferences ? 0 : 1;
   }
   const Renderings& renderings = companion.outside.renderings();
-  if (items.empty()) companion.out << "No backups on record\n";
+  if (items.empty()) say(companion.out, "No backups on record");
   for (const HistoryItem& item : items) {
     std::string line = item.started ? "started " + renderings.shortDateTime(*item.started) : "started by Time Machine";
     switch (item.outcome) {
@@ -218,8 +227,11 @@ int history(const Companion& companion, std::size_t limit, bool json) {
         break;
       case HistoryItem::Outcome::failed: line += ", failed to start: " + item.reason; break;
       case HistoryItem::Outcome::unknown: line += ", not known to have completed"; break;
+      case HistoryItem::Outcome::running:
+        line += ", running now";
+        break;
     }
-    companion.out << line << "\n";
+    say(companion.out, line);
   }
   return preferences ? 0 : 1;
 }
@@ -229,9 +241,9 @@ int pause(const Companion& companion, const std::string& duration) {
   if (!duration.empty()) {
     seconds = parseDuration(duration);
     if (!seconds) {
-      companion.err << "quillon pause: \"" << duration
-                    << "\" is not a duration: a whole number followed by m, h or d (30m, 2h, 1d), up to 366d\n"
-                       "Run \"quillon pause --help\" for more information.\n";
+      say(companion.err, "quillon pause: \"" + duration +
+                             "\" is not a duration: a whole number followed by m, h or d (30m, 2h, 1d), up to 366d");
+      companion.err << "Run \"quillon pause --help\" for more information.\n";
       return 2;
     }
   }
@@ -244,7 +256,7 @@ int pause(const Companion& companion, const std::string& duration) {
   companion.store.save(pause);
   // The store drops a failed write without a word; reading back tells.
   if (companion.store.loadPause() != pause) {
-    companion.err << "Couldn't save " << (companion.store.directory() / Store::pauseFileName).string() << "\n";
+    say(companion.err, "Couldn't save " + (companion.store.directory() / Store::pauseFileName).string());
     return 1;
   }
   const Renderings& renderings = companion.outside.renderings();
@@ -252,7 +264,7 @@ int pause(const Companion& companion, const std::string& duration) {
   companion.store.log(ActivityEntry::Kind::backup,
                       pause.until ? "Paused backups until " + renderings.shortDateTime(*pause.until)
                                   : std::string("Paused backups until resumed"));
-  companion.out << line << "\n";
+  say(companion.out, line);
   return 0;
 }
 
@@ -265,7 +277,7 @@ int resume(const Companion& companion) {
     return 0;
   }
   if (!companion.store.clearPause()) {
-    companion.err << "Couldn't remove " << (companion.store.directory() / Store::pauseFileName).string() << "\n";
+    say(companion.err, "Couldn't remove " + (companion.store.directory() / Store::pauseFileName).string());
     return 1;
   }
   companion.store.log(ActivityEntry::Kind::backup, "Resumed backups");
@@ -284,11 +296,11 @@ int log(const Companion& companion, std::size_t limit, bool json) {
     printJson(companion.out, document);
     return 0;
   }
-  if (entries.empty()) companion.out << "The activity log is empty\n";
+  if (entries.empty()) say(companion.out, "The activity log is empty");
   const Renderings& renderings = companion.outside.renderings();
   for (const ActivityEntry& entry : entries) {
-    companion.out << renderings.shortDateTime(entry.date) << "  " << ActivityEntry::rawValue(entry.kind) << "  "
-                  << entry.message << "\n";
+    say(companion.out, renderings.shortDateTime(entry.date) + "  " + std::string(ActivityEntry::rawValue(entry.kind)) +
+                           "  " + entry.message);
   }
   return 0;
 }
@@ -297,8 +309,8 @@ int clearLog(const Companion& companion) {
   companion.store.clearActivity();
   std::error_code error;
   if (std::filesystem::exists(companion.store.directory() / Store::activityFileName, error)) {
-    companion.err << "Couldn't clear the activity log " << (companion.store.directory() / Store::activityFileName).string()
-                  << "\n";
+    say(companion.err,
+        "Couldn't clear the activity log " + (companion.store.directory() / Store::activityFileName).string());
     return 1;
   }
   companion.out << "Cleared the activity log\n";
@@ -316,9 +328,9 @@ int check(const Companion& companion) {
   const auto reading = readSettingsFile(path, startupCapacity(companion));
   if (!reading || reading->problems.empty()) return 0;
   if (!reading->settings) {
-    companion.out << path << ": the agent can't read this file and uses the defaults (everything off)\n";
+    say(companion.out, path + ": the agent can't read this file and uses the defaults (everything off)");
   }
-  for (const SettingsProblem& problem : reading->problems) companion.out << path << ": " << problemText(problem) << "\n";
+  for (const SettingsProblem& problem : reading->problems) say(companion.out, path + ": " + problemText(problem));
   return 1;
 }
 
@@ -331,11 +343,11 @@ int settings(const Companion& companion, bool json) {
   const Renderings& renderings = companion.outside.renderings();
   std::ostream& out = companion.out;
   if (const auto problem = settingsProblem(companion.store)) {
-    out << "The defaults, since settings.json can't be read: " << *problem << "\n";
+    say(out, "The defaults, since settings.json can't be read: " + *problem);
   }
-  out << "Backups: " << scheduleLine(current.schedule, renderings) << "\n";
-  out << "Snapshots: " << policyLine(current.snapshots) << "\n";
-  for (const SettingKey& key : settingKeys) out << key.path() << "=" << settingText(current, key.path()) << "\n";
+  say(out, "Backups: " + scheduleLine(current.schedule, renderings));
+  say(out, "Snapshots: " + policyLine(current.snapshots));
+  for (const SettingKey& key : settingKeys) say(out, key.path() + "=" + settingText(current, key.path()));
   return 0;
 }
 
@@ -344,7 +356,8 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     auto change = settingChange(argument);
     if (!change) {
-      companion.err << "quillon set: \"" << argument << "\" is not KEY=VALUE\nRun with --help for more information.\n";
+      say(companion.err, "quillon set: \"" + argument + "\" is not KEY=VALUE");
+      companion.err << "Run with --help for more information.\n";
       return 2;
     }
     changes.push_back(std::move(*change));
@@ -364,14 +377,15 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
   const auto path = settingsPath(companion.store);
   const auto reading = readSettingsFile(path);
   if (reading && !reading->settings) {
-    companion.err << path.string() << " can't be read, so nothing was changed (quillon check tells more): "
-                  << problemText(reading->problems.front()) << "\n";
+    say(companion.err, path.string() + " can't be read, so nothing was changed (quillon check tells more): " +
+                           problemText(reading->problems.front()));
     return 1;
   }
   const auto changed =
       applyChanges(reading ? *reading->settings : QuillonSettings(), changes, startupCapacity(companion));
   if (!changed) {
-    companion.err << changed.error().description << "\nNothing was changed.\n";
+    say(companion.err, changed.error().description);
+    companion.err << "Nothing was changed.\n";
     return 1;
   }
   companion.store.save(*changed);
@@ -379,11 +393,11 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
   // the only way to know that the change is there.
   const auto saved = readSettingsFile(path);
   if (!saved || saved->settings != *changed) {
-    companion.err << "Couldn't save " << path.string() << "\n";
+    say(companion.err, "Couldn't save " + path.string());
     return 1;
   }
   for (const SettingChange& change : changes) {
-    companion.out << change.key << "=" << settingText(*changed, change.key) << "\n";
+    say(companion.out, change.key + "=" + settingText(*changed, change.key));
   }
   return 0;
 }
@@ -392,7 +406,7 @@ int snapshots(const Companion& companion, bool json) {
   const SnapshotPolicy policy = companion.store.loadSettings().snapshots;
   const auto listed = companion.outside.snapshots(companion.outside.calendar());
   if (!listed) {
-    companion.err << "Couldn't list the local snapshots: " << listed.error().description << "\n";
+    say(companion.err, "Couldn't list the local snapshots: " + listed.error().description);
     return 1;
   }
   SnapshotPolicy byCount = policy;
@@ -424,8 +438,8 @@ int snapshots(const Companion& companion, bool json) {
   }
   const Renderings& renderings = companion.outside.renderings();
   std::ostream& out = companion.out;
-  out << "Snapshot policy: " << policyLine(policy) << "\n";
-  if (listed->empty()) out << "No local snapshots\n";
+  say(out, "Snapshot policy: " + policyLine(policy));
+  if (listed->empty()) say(out, "No local snapshots");
   for (const LocalSnapshot& snapshot : *listed) {
     std::vector<std::string> why;
     for (const std::string& reason : reasons(snapshot)) {
@@ -434,8 +448,8 @@ int snapshots(const Companion& companion, bool json) {
     }
     std::string verdict = "keep";
     if (!why.empty()) verdict = "delete: " + why.front() + (why.size() > 1 ? ", " + why.back() : "");
-    out << snapshot.stamp() << "  " << renderings.shortDateTime(snapshot.date()) << "  "
-        << ageText(companion.now - snapshot.date()) << " old  " << verdict << "\n";
+    say(out, snapshot.stamp() + "  " + renderings.shortDateTime(snapshot.date()) + "  " +
+                 ageText(companion.now - snapshot.date()) + " old  " + verdict);
   }
   if (policy.keepsFreeSpace) {
     if (!disk) {
@@ -457,7 +471,7 @@ int run(const Companion& companion, bool dryRun) {
     companion.err << Agent::anotherTickLine << "; nothing was done, try again when it has finished\n";
     return 1;
   }
-  companion.out << *report << "\n";
+  companion.out << visibleLines(*report) << "\n";
   return 0;
 }
 
@@ -468,10 +482,10 @@ int registration(const Companion& companion, bool enabled) {
   const auto done = !service.isAvailable() ? (enabled ? service.registerService() : service.unregisterService())
                                            : LaunchAgent::sync(service, enabled);
   if (!done) {
-    companion.err << done.error().description << "\n";
+    say(companion.err, done.error().description);
     return 1;
   }
-  companion.out << "Agent: " << registrationText(service) << "\n";
+  say(companion.out, "Agent: " + registrationText(service));
   return 0;
 }
 

@@ -14,17 +14,50 @@ struct Word {
   bool takesValue = false;
 };
 
+// A key of `set` and the values it can take, where they are few.
+struct KeyValues {
+  std::string key;
+  std::vector<std::string> values;
+};
+
 struct Command {
   std::string name;
   std::string description;
   std::vector<Word> options;  // "--json" and the like, --help included
   std::vector<std::string> values;
+  std::vector<KeyValues> keyValues;  // set's keys with a few values
 };
+
+std::vector<std::string> valuesOf(const SettingKey& key) {
+  switch (key.kind()) {
+    case SettingKey::Kind::flag:
+      return {"true", "false"};
+    case SettingKey::Kind::mode: {
+      std::vector<std::string> modes;
+      for (const BackupSchedule::Mode mode : BackupSchedule::allModes) {
+        modes.emplace_back(BackupSchedule::rawValue(mode));
+      }
+      return modes;
+    }
+    default:
+      return {};
+  }
+}
+
+// "schedule.mode=interval schedule.mode=calendar ...": the keys with their
+// values whole, for the shells that complete a word across its "=".
+std::vector<std::string> wholeChanges(const std::vector<KeyValues>& keyValues) {
+  std::vector<std::string> words;
+  for (const KeyValues& key : keyValues) {
+    for (const std::string& value : key.values) words.push_back(key.key + "=" + value);
+  }
+  return words;
+}
 
 std::vector<Command> commandsOf(const CLI::App& app) {
   std::vector<Command> commands;
   for (const CLI::App* sub : app.get_subcommands({})) {
-    Command command{sub->get_name(), sub->get_description(), {{"--help", "Show this help", false}}, {}};
+    Command command{sub->get_name(), sub->get_description(), {{"--help", "Show this help", false}}, {}, {}};
     for (const CLI::Option* option : sub->get_options()) {
       for (const std::string& name : option->get_lnames()) {
         if (name != "help") {
@@ -33,7 +66,10 @@ std::vector<Command> commandsOf(const CLI::App& app) {
       }
     }
     if (command.name == "set") {
-      for (const SettingKey& key : settingKeys) command.values.push_back(key.path() + "=");
+      for (const SettingKey& key : settingKeys) {
+        command.values.push_back(key.path() + "=");
+        if (auto values = valuesOf(key); !values.empty()) command.keyValues.push_back({key.path(), std::move(values)});
+      }
     }
     if (command.name == "pause") command.values = {"30m", "1h", "2h", "1d"};
     commands.push_back(std::move(command));
@@ -63,6 +99,26 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
+// Bash splits "schedule.mode=cal" at the "=" (COMP_WORDBREAKS): the key,
+// "=", and the start of the value; the value is completed on its own.
+std::string bashValues(const std::vector<KeyValues>& keyValues) {
+  std::string script =
+      "      local key=\n"
+      "      if [[ $cur == = ]]; then key=${COMP_WORDS[COMP_CWORD-1]} cur=\n"
+      "      elif [[ ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then key=${COMP_WORDS[COMP_CWORD-2]}\n"
+      "      fi\n"
+      "      if [[ -n $key ]]; then\n"
+      "        case $key in\n";
+  for (const KeyValues& key : keyValues) {
+    script +=
+        "          " + key.key + ") COMPREPLY=($(compgen -W " + quoted(joined(key.values)) + " -- \"$cur\")) ;;\n";
+  }
+  return script +
+         "        esac\n"
+         "        return\n"
+         "      fi\n";
+}
+
 std::string bash(const std::vector<Command>& commands) {
   std::vector<std::string> names;
   for (const Command& command : commands) names.push_back(command.name);
@@ -79,6 +135,7 @@ std::string bash(const std::vector<Command>& commands) {
     for (const Word& option : command.options) words.push_back(option.name);
     words.insert(words.end(), command.values.begin(), command.values.end());
     script += "    " + command.name + ")";
+    if (!command.keyValues.empty()) script += "\n" + bashValues(command.keyValues) + "     ";
     if (command.name == "set") script += " compopt -o nospace;";
     script += " COMPREPLY=($(compgen -W " + quoted(joined(words)) + " -- \"$cur\")) ;;\n";
   }
@@ -99,7 +156,8 @@ std::string zsh(const std::vector<Command>& commands) {
     script += "    " + command.name + ")";
     if (command.name == "set") {
       // Keys end in "=", and the value follows without a space.
-      script += " compadd -S '' -- " + joined(command.values) + " ;;\n";
+      script += " compadd -S '' -- " + joined(command.values) + "; compadd -- " +
+                joined(wholeChanges(command.keyValues)) + " ;;\n";
       continue;
     }
     script += " _arguments";
@@ -129,6 +187,8 @@ std::string fish(const std::vector<Command>& commands) {
     }
     if (!command.values.empty())
       script += "complete -c quillon" + when + " -a " + quoted(joined(command.values)) + "\n";
+    if (!command.keyValues.empty())
+      script += "complete -c quillon" + when + " -a " + quoted(joined(wholeChanges(command.keyValues))) + "\n";
   }
   return script;
 }

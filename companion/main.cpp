@@ -10,6 +10,7 @@
 #include "companion/clock.h"
 #include "companion/command_line.h"
 #include "companion/commands.h"
+#include "region/visible_text.h"
 #include "util/nearest_name.h"
 #include "util/process_signals.h"
 
@@ -21,8 +22,16 @@ int usageError(const CLI::App& app, const CLI::ParseError& error, int argc, char
   const CLI::App* failed = &app;
   for (const CLI::App* command : app.get_subcommands()) failed = command;
   std::string message = error.what();
+  // CLI11 names a positional argument before its problem ("CHANGES: ..."),
+  // a name that the usage line does not show; the problem says it in words.
+  for (const CLI::Option* option : failed->get_options()) {
+    const std::string prefix = option->get_name() + ": ";
+    if (!option->nonpositional() && message.starts_with(prefix)) message.erase(0, prefix.size());
+  }
   // CLI11 reports a mistyped command ("quillon stauts") as a missing one or
-  // as an extra argument.
+  // as an extra argument, and no command at all as a missing "subcommand",
+  // a word that the usage line does not use.
+  if (failed == &app && argc == 1) message = "A command is required";
   if (failed == &app && argc > 1 && argv[1][0] != '-') {
     message = "Unknown command: " + std::string(argv[1]);
     std::vector<std::string_view> names;
@@ -33,7 +42,8 @@ int usageError(const CLI::App& app, const CLI::ParseError& error, int argc, char
   }
   const std::string name = failed == &app ? "quillon" : "quillon " + failed->get_name();
   const auto* formatter = dynamic_cast<const CLI::Formatter*>(failed->get_formatter().get());
-  std::cerr << message << "\n"
+  // The arguments can hold anything, and the message repeats them.
+  std::cerr << quillon::visibleText(message) << "\n"
             << (formatter != nullptr ? formatter->make_usage(failed, name) : "Usage: " + name + "\n") << "Run \""
             << name << " --help\" for more information.\n";
   return 2;

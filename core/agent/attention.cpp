@@ -46,6 +46,9 @@ void ageItems(const HealthFacts& facts, const Renderings& renderings, std::vecto
         {"lastBackupUnknown", "Time Machine's last backup can't be read: " + facts.preferences.error().description});
     return;
   }
+  // A backup running now is the mend of an old one: status says that it
+  // runs, and warning of the age beside it would contradict it.
+  if (backupRunning(facts)) return;
   const auto& last = facts.preferences->lastBackup;
   if (!last) {
     items.push_back({"backupOverdue", "Time Machine has no completed backup on record"});
@@ -90,6 +93,8 @@ void registrationItems(const HealthFacts& facts, std::vector<AttentionItem>& ite
 }
 
 }  // namespace
+
+bool backupRunning(const HealthFacts& facts) { return facts.status && facts.status->running; }
 
 std::optional<double> backupAgeLimit(const BackupSchedule& schedule) {
   if (!schedule.isEnabled) return std::nullopt;

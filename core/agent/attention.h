@@ -25,13 +25,17 @@ struct AttentionItem {
 // a day to spare). Absent while the schedule is off.
 std::optional<double> backupAgeLimit(const BackupSchedule& schedule);
 
+// True when the tool says that a backup is running now. While it runs, the
+// age of the last completed one is no warning.
+bool backupRunning(const HealthFacts& facts);
+
 // What needs attention, in this order and with these codes:
 // "settingsUnreadable" (the agent cannot read settings.json and uses the
 // defaults) or "settingsProblem" (it reads it, but a value is almost surely
 // a mistake, or a member is ignored); "statusUnreadable" and
 // "destinationsUnreadable" (the tool fails); "backupOverdue" (Time Machine's
 // last backup is older than backupAgeLimit, or there is none, while the
-// schedule is on) or "lastBackupUnknown" (the preferences cannot be read);
+// schedule is on and no backup runs) or "lastBackupUnknown" (the preferences cannot be read);
 // "startsFailing" (the agent's latest start failed, with how many in a row
 // and since when); "storeProblem" (one per problem of the store's folder);
 // "agentNotRegistered", "agentNeedsApproval" or "agentNotEnabled" (while

@@ -80,6 +80,7 @@ DoctorCheck ageCheck(const HealthFacts& facts, const Renderings& renderings) {
                                : "There is no backup on record";
   if (!limit) return {"lastBackup", true, age + "; the schedule is off"};
   if (last && facts.now - *last <= *limit) return {"lastBackup", true, age};
+  if (backupRunning(facts)) return {"lastBackup", true, age + "; a backup is running now"};
   const std::string tooOld = last ? ", more than " + renderings.duration(*limit) : std::string();
   return {"lastBackup", false,
           age + tooOld + ". Check that the backup disk is connected, and see quillon history for failed starts"};

@@ -6,14 +6,24 @@
 
 namespace quillon {
 
+namespace {
+
+bool isStart(const ActivityEntry& entry) {
+  return (entry.kind == ActivityEntry::Kind::backup && entry.message == Agent::startedMessage) ||
+         (entry.kind == ActivityEntry::Kind::error && entry.message.starts_with(Agent::startFailedOpening));
+}
+
+}  // namespace
+
 std::vector<HistoryItem> backupHistory(const std::vector<ActivityEntry>& entries, std::vector<Instant> completions,
                                        std::size_t limit) {
   using Outcome = HistoryItem::Outcome;
   std::vector<HistoryItem> starts;
   for (const ActivityEntry& entry : entries) {
-    if (entry.kind == ActivityEntry::Kind::backup && entry.message == Agent::startedMessage) {
+    if (!isStart(entry)) continue;
+    if (entry.kind == ActivityEntry::Kind::backup) {
       starts.push_back({entry.date, std::nullopt, Outcome::unknown, ""});
-    } else if (entry.kind == ActivityEntry::Kind::error && entry.message.starts_with(Agent::startFailedOpening)) {
+    } else {
       starts.push_back(
           {entry.date, std::nullopt, Outcome::failed, entry.message.substr(Agent::startFailedOpening.size())});
     }
@@ -39,6 +49,25 @@ std::vector<HistoryItem> backupHistory(const std::vector<ActivityEntry>& entries
   std::ranges::stable_sort(history, [&](const HistoryItem& a, const HistoryItem& b) { return when(a) > when(b); });
   if (history.size() > limit) history.resize(limit);
   return history;
+}
+
+std::vector<HistoryItem> backupHistory(const NewestFirstLog& log, std::vector<Instant> completions, std::size_t limit) {
+  // Only the starts are kept, so a long log costs little memory either.
+  std::vector<ActivityEntry> starts;
+  if (limit > 0) {
+    log([&](const std::optional<ActivityEntry>& entry) {
+      if (entry && isStart(*entry)) starts.push_back(*entry);
+      return starts.size() < limit;
+    });
+  }
+  return backupHistory(starts, std::move(completions), limit);
+}
+
+void markRunning(std::vector<HistoryItem>& history) {
+  const auto newest = std::ranges::find_if(history, [](const HistoryItem& item) { return item.started.has_value(); });
+  if (newest != history.end() && newest->outcome == HistoryItem::Outcome::unknown) {
+    newest->outcome = HistoryItem::Outcome::running;
+  }
 }
 
 }  // namespace quillon

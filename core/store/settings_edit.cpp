@@ -205,8 +205,12 @@ std::string settingText(const QuillonSettings& settings, std::string_view key) {
   if (source.times) {
     for (const TimeOfDay& value : *source.times) add(time(value));
   }
+  // Weekdays by name, as people write them and as `set` reads them again.
   if (source.weekdays) {
-    for (const std::int64_t day : *source.weekdays) add(std::to_string(day));
+    static constexpr std::array<const char*, 7> names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (const std::int64_t day : *source.weekdays) {
+      add(day >= 1 && day <= 7 ? std::string(names[static_cast<std::size_t>(day - 1)]) : std::to_string(day));
+    }
   }
   return text;
 }

@@ -117,24 +117,32 @@ void Store::log(ActivityEntry::Kind kind, std::string_view message) const {
   (void)appendLine(*path, encodeCompact(*value) + "\n");
 }
 
-std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
-  std::vector<ActivityEntry> entries;
+void Store::visitActivity(const std::function<bool(const std::optional<ActivityEntry>&)>& take) const {
   const auto path = file(kActivityFile);
-  if (limit == 0 || !path) return entries;
+  if (!path) return;
   auto reader = ReverseLineReader::open(*path, readLimit);
-  if (!reader) return entries;
-  std::size_t counted = 0;
-  while (counted < limit) {
+  if (!reader) return;
+  while (true) {
     const auto line = reader->previous();
-    if (!line || !*line) break;
+    if (!line || !*line) return;
     if ((*line)->empty()) continue;
-    ++counted;
     // The JSON reader rejects invalid UTF-8, so a line with a bad byte is
     // skipped like any other damaged line; the rest of the log still reads.
     const auto value = parseJson(**line);
-    if (!value) continue;
-    if (auto entry = ActivityEntry::fromJson(*value)) entries.push_back(std::move(*entry));
+    std::optional<ActivityEntry> entry;
+    if (value) entry = valueOrNothing(ActivityEntry::fromJson(*value));
+    if (!take(entry)) return;
   }
+}
+
+std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
+  std::vector<ActivityEntry> entries;
+  if (limit == 0) return entries;
+  std::size_t counted = 0;
+  visitActivity([&](const std::optional<ActivityEntry>& entry) {
+    if (entry) entries.push_back(*entry);
+    return ++counted < limit;
+  });
   return entries;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,13 @@ class Store {
   // readLimit is passed over and does not count; a log that is not a
   // regular file reads as empty.
   std::vector<ActivityEntry> activity(std::size_t limit) const;
+
+  // Hands the log's lines to `take`, newest first, each as its entry or,
+  // for a line that does not read as one, as nothing; blank lines and lines
+  // longer than readLimit are passed over, as by activity(). Reads the log
+  // backwards and stops as soon as `take` returns false, so the cost is that
+  // of the lines taken.
+  void visitActivity(const std::function<bool(const std::optional<ActivityEntry>&)>& take) const;
 
   // Deletes the log; the folder and the other files stay.
   void clearActivity() const;

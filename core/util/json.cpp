@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "util/iso8601.h"
+#include "util/utf8.h"
 
 namespace quillon {
 
@@ -39,29 +40,56 @@ Expected<Json> parseJson(std::string_view text) {
 
 namespace {
 
-void appendEscaped(std::string& out, const std::string& text) {
+// The platform's escapes, or (`readable`) those of a text meant for a
+// terminal as well as a program: "/" as it is, every control character as
+// \uXXXX, and each byte that is not UTF-8 as \ufffd, so that the output is
+// valid JSON whatever a string holds.
+enum class Escapes { platform, readable };
+
+void appendHex4(std::string& out, char32_t c) {
   static constexpr char hex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
+}
+
+void appendEscaped(std::string& out, const std::string& text, Escapes escapes) {
   out += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && escapes == Escapes::readable) {
+      const auto decoded = decodeUtf8(std::string_view(text).substr(i));
+      if (!decoded) {
+        appendHex4(out, 0xFFFD);
+        ++i;
+      } else {
+        if (isControlCharacter(decoded->value)) {
+          appendHex4(out, decoded->value);
+        } else {
+          out.append(text, i, decoded->length);
+        }
+        i += decoded->length;
+      }
+      continue;
+    }
+    ++i;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      case '/': out += "\\/"; break;
+      case '/':
+        out += escapes == Escapes::platform ? "\\/" : "/";
+        break;
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += hex[byte >> 4];
-          out += hex[byte & 0xF];
+      default:
+        if (byte < 0x20 || (byte == 0x7F && escapes == Escapes::readable)) {
+          appendHex4(out, byte);
         } else {
           out += c;
         }
-      }
     }
   }
   out += '"';
@@ -74,7 +102,7 @@ void appendEscaped(std::string& out, const std::string& text) {
 // can overflow the call stack. Example: [{"a":1}] opens the array (stack:
 // array), writes its element's opening brace (stack: array, object), then
 // "a":1, closes the object when its members run out, then the array.
-void encode(std::string& out, const Json& root, bool pretty) {
+void encode(std::string& out, const Json& root, bool pretty, Escapes escapes) {
   struct Open {
     const Json* container;
     Json::const_iterator next;
@@ -99,7 +127,7 @@ void encode(std::string& out, const Json& root, bool pretty) {
         }
         return;
       case Json::value_t::string:
-        appendEscaped(out, value.get_ref<const std::string&>());
+        appendEscaped(out, value.get_ref<const std::string&>(), escapes);
         return;
       default:
         out += value.dump();
@@ -120,7 +148,7 @@ void encode(std::string& out, const Json& root, bool pretty) {
     newline();
     const Json& element = *top.next;
     if (object) {
-      appendEscaped(out, top.next.key());
+      appendEscaped(out, top.next.key(), escapes);
       out += pretty ? " : " : ":";
     }
     ++top.next;
@@ -132,13 +160,19 @@ void encode(std::string& out, const Json& root, bool pretty) {
 
 std::string encodePretty(const Json& value) {
   std::string out;
-  encode(out, value, true);
+  encode(out, value, true, Escapes::platform);
   return out;
 }
 
 std::string encodeCompact(const Json& value) {
   std::string out;
-  encode(out, value, false);
+  encode(out, value, false, Escapes::platform);
+  return out;
+}
+
+std::string encodeReadable(const Json& value) {
+  std::string out;
+  encode(out, value, true, Escapes::readable);
   return out;
 }
 

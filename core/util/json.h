@@ -26,6 +26,11 @@ Expected<Json> parseJson(std::string_view text);
 std::string encodePretty(const Json& value);
 // The compact layout: no white space at all, same escapes.
 std::string encodeCompact(const Json& value);
+// The pretty layout for output that a terminal may show: "/" as it is,
+// every control character (see isControlCharacter in util/utf8.h) as
+// \uXXXX, and each byte that is not UTF-8 as \ufffd, so that it is valid
+// JSON and safe to print whatever its strings hold.
+std::string encodeReadable(const Json& value);
 
 // Strict member readers. Each fails when the member is missing, null or of
 // the wrong JSON type; the description names the member. An integer member

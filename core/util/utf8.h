@@ -27,6 +27,13 @@ std::string decodeUtf8Replacing(std::string_view bytes);
 // at most U+10FFFF).
 void appendUtf8(std::string& text, char32_t value);
 
+// True for a character that a terminal acts on instead of showing, or that
+// reorders or breaks the line it stands in: the C0 controls, DEL, the C1
+// controls (U+0080 to U+009F), the line and paragraph separators (U+2028,
+// U+2029) and the bidirectional formatting characters (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069).
+bool isControlCharacter(char32_t c);
+
 // True when all of `text` is well-formed UTF-8 by the rules above.
 bool isValidUtf8(std::string_view text);
 

@@ -53,5 +53,85 @@ TEST(BackupHistory, AFailedStartClaimsNoCompletionButEndsTheRangeOfTheStartBefor
   EXPECT_EQ(history[2].outcome, HistoryItem::Outcome::unknown);
 }
 
+// Only the newest start can be the backup that runs now, and only while no
+// completion has claimed it; a history without starts is left alone.
+TEST(BackupHistory, ARunningBackupIsTheNewestStartWithoutACompletion) {
+  using Outcome = HistoryItem::Outcome;
+  const HistoryItem own{std::nullopt, hoursAgo(0.5), Outcome::completed, ""};
+  const HistoryItem open{hoursAgo(1), std::nullopt, Outcome::unknown, ""};
+  const HistoryItem done{hoursAgo(2), hoursAgo(1.5), Outcome::completed, ""};
+  const HistoryItem failed{hoursAgo(3), std::nullopt, Outcome::failed, "busy"};
+  const HistoryItem older{hoursAgo(4), std::nullopt, Outcome::unknown, ""};
+  HistoryItem running = open;
+  running.outcome = Outcome::running;
+  const struct {
+    const char* name;
+    std::vector<HistoryItem> history;
+    std::vector<HistoryItem> marked;
+  } cases[] = {
+      {"the newest start is open", {own, open, done, older}, {own, running, done, older}},
+      {"the newest start has completed", {done, older}, {done, older}},
+      {"the newest start failed", {failed, older}, {failed, older}},
+      {"no start", {own}, {own}},
+      {"nothing", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto history = c.history;
+    markRunning(history);
+    EXPECT_EQ(history, c.marked);
+  }
+}
+
+// A long log read newest first, as the store hands it: the history of the
+// newest few takes only the lines up to the last start it shows, and shows
+// what the whole log shows, completions between and around them included.
+TEST(BackupHistory, ReadsTheLogOnlyAsFarAsTheLimitNeeds) {
+  using Kind = ActivityEntry::Kind;
+  std::vector<ActivityEntry> oldestFirst;
+  for (int hour = 1000; hour > 0; --hour) {
+    oldestFirst.push_back({hoursAgo(hour + 0.25), Kind::cleanup, "Deleted 1 local snapshot"});
+    if (hour % 4 == 0) oldestFirst.push_back({hoursAgo(hour), Kind::backup, "Started a scheduled backup"});
+    if (hour % 10 == 1) oldestFirst.push_back({hoursAgo(hour), Kind::error, "Couldn't start a backup: busy"});
+  }
+  std::vector<ActivityEntry> newestFirst(oldestFirst.rbegin(), oldestFirst.rend());
+  // Time Machine's completions: most starts', and some of its own.
+  std::vector<Instant> completions;
+  for (int hour = 1000; hour > 0; hour -= 4) completions.push_back(hoursAgo(hour - 0.5));
+  for (double hour : {2.9, 5.5, 998.0}) completions.push_back(hoursAgo(hour));
+
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{1000}}) {
+    SCOPED_TRACE(limit);
+    std::size_t handed = 0;
+    const NewestFirstLog log = [&](const auto& take) {
+      for (const ActivityEntry& entry : newestFirst) {
+        ++handed;
+        if (!take(entry)) return;
+      }
+    };
+    // A damaged line in the log reads as nothing and is passed over.
+    const NewestFirstLog damaged = [&](const auto& take) {
+      if (!take(std::nullopt)) return;
+      log(take);
+    };
+    const auto history = backupHistory(log, completions, limit);
+    std::size_t starts = 0;
+    std::size_t needed = 0;
+    while (needed < newestFirst.size() && starts < limit) {
+      const ActivityEntry& entry = newestFirst[needed++];
+      if (entry.kind == Kind::error || entry.message == "Started a scheduled backup") ++starts;
+    }
+    EXPECT_EQ(handed, needed);
+    if (limit < 10) {
+      EXPECT_LT(handed, 30u);
+    }
+    EXPECT_EQ(history, backupHistory(newestFirst, completions, limit));
+    EXPECT_EQ(backupHistory(damaged, completions, limit), history);
+  }
+  std::size_t handed = 0;
+  EXPECT_EQ(backupHistory([&](const auto&) { ++handed; }, completions, 0), std::vector<HistoryItem>());
+  EXPECT_EQ(handed, 0u);
+}
+
 }  // namespace
 }  // namespace quillon

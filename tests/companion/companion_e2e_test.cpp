@@ -18,6 +18,7 @@
 #include "system/system_state.h"
 #include "util/iso8601.h"
 #include "util/json.h"
+#include "util/utf8.h"
 #include "util/version.h"
 
 namespace quillon {
@@ -446,7 +447,7 @@ TEST_F(Companion, SetWritesAllChangesTogetherInTheStoresForm) {
                                "schedule.times=7:05,18:30", "schedule.quietEnd=06:00"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
-            "snapshots.maxCount=5\nschedule.weekdays=1,2,7\nschedule.mode=calendar\nschedule.times=07:05,18:30\n"
+            "snapshots.maxCount=5\nschedule.weekdays=Sun,Mon,Sat\nschedule.mode=calendar\nschedule.times=07:05,18:30\n"
             "schedule.quietEnd=06:00\n");
   QuillonSettings expected = *QuillonSettings::fromJson(Json::parse(testing::settingsJson(true, true)));
   expected.snapshots.maxCount = 5;
@@ -493,7 +494,7 @@ TEST_F(Companion, ChangesSavedAtTheSameTimeAreAllKept) {
   } keys[] = {
       {"schedule.isEnabled", {"true", "false"}},       {"schedule.mode", {"calendar", "interval"}},
       {"schedule.intervalHours", {"6", "12"}},         {"schedule.times", {"07:15", "08:45,19:00"}},
-      {"schedule.weekdays", {"2,6", "1,7"}},           {"schedule.requiresPower", {"false", "true"}},
+      {"schedule.weekdays", {"Mon,Fri", "Sun,Sat"}},   {"schedule.requiresPower", {"false", "true"}},
       {"schedule.waitsForIdle", {"true", "false"}},    {"schedule.idleMinutes", {"25", "15"}},
       {"schedule.hasQuietHours", {"true", "false"}},   {"schedule.quietStart", {"22:00", "21:00"}},
       {"schedule.quietEnd", {"06:30", "07:00"}},       {"snapshots.isEnabled", {"true", "false"}},
@@ -684,7 +685,7 @@ TEST_F(Companion, SettingsInWordsShowTheScheduleInEitherLocale) {
     const auto result = quillon({"settings"}, c.locale);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind(c.schedule, 0), 0u) << result.out;
-    EXPECT_NE(result.out.find("\nschedule.times=09:00,18:30\nschedule.weekdays=2,4\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nschedule.times=09:00,18:30\nschedule.weekdays=Mon,Wed\n"), std::string::npos);
   }
 }
 
@@ -833,6 +834,39 @@ TEST_F(Companion, StatusSaysWhenABackupIsRunning) {
   EXPECT_NE(quillon({"status"}).out.find("\nNow: a backup is running\n"), std::string::npos);
 }
 
+// While a backup runs, the last completed one may be old: the running one
+// mends that, so status, doctor and history say that it runs and warn of
+// nothing, and history shows the agent's newest start as running.
+TEST_F(Companion, ARunningBackupIsNeitherOverdueNorOfUnknownEnd) {
+  settings(true, false);
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z";
+  writeStore("activity.jsonl", entryLine("2026-12-16T08:45:00Z", "backup", "Started a scheduled backup") +
+                                   entryLine("2026-12-16T20:50:00Z", "backup", "Started a scheduled backup"));
+  // Idle, the day's backup is more than three intervals old.
+  ASSERT_EQ(attentionCodes(parsed(quillon({"status", "--json"}).out)), std::vector<std::string>{"backupOverdue"});
+  EXPECT_EQ(parsed(quillon({"history", "--json"}).out)[0]["outcome"], "unknown");
+
+  folder.write("fake/status.out", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Running</key><integer>1</integer></dict></plist>
+)");
+  const auto status = quillon({"status"});
+  EXPECT_EQ(status.status, 0) << status.out;
+  EXPECT_NE(status.out.find("\nNow: a backup is running\n"), std::string::npos) << status.out;
+  EXPECT_EQ(status.out.find("Needs attention"), std::string::npos) << status.out;
+  const auto doctor = quillon({"doctor"});
+  EXPECT_EQ(doctor.status, 0) << doctor.out;
+  EXPECT_NE(doctor.out.find("ok    The last backup is from 12/16/26, 4:00\u202FAM, 12 hr ago; a backup is running now"),
+            std::string::npos)
+      << doctor.out;
+  const auto history = quillon({"history"});
+  EXPECT_EQ(history.out,
+            "started 12/16/26, 3:50\u202FPM, running now\n"
+            "started 12/16/26, 3:45\u202FAM, completed 12/16/26, 4:00\u202FAM (15 min)\n");
+  const Json json = parsed(quillon({"history", "--json"}).out);
+  EXPECT_EQ(json[0]["outcome"], "running");
+  EXPECT_EQ(json[1]["outcome"], "completed");
+}
+
 TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
   settings(true, false);
   const auto healthy = quillon({"doctor", "--json"});
@@ -964,6 +998,106 @@ TEST_F(Companion, HistoryPairsStartsWithCompletionsAndShowsFailures) {
             "started 12/15/26, 11:00\u202FPM, failed to start: disk busy\n");
 }
 
+// Texts that a tool, or whoever can write the log, may hand over: an escape
+// sequence that retitles the window, a bell, one that clears the screen, a
+// carriage return that paints a false line over the true one, C1's CSI as a
+// character, and a direction override; the log holds them escaped, as JSON
+// does. The tool's message also ends in a byte that is not UTF-8.
+const std::string kHostileInJson = R"(busy\u001b]0;owned\u0007\u001b[2J\rAll is well\u009b31m\u202edlrow)";
+const std::string kHostile =
+    "busy\x1B]0;owned\x07\x1B[2J\rAll is well\xC2\x9B"
+    "31m\xE2\x80\xAE"
+    "dlrow";
+const std::string kHostileShown = R"(busy\x1B]0;owned\x07\x1B[2J\rAll is well\u009B31m\u202Edlrow)";
+
+// Nothing in `text` that a terminal acts on: valid UTF-8 whose only control
+// is the line feed that ends each line.
+::testing::AssertionResult terminalSafe(const std::string& text) {
+  if (!isValidUtf8(text)) return ::testing::AssertionFailure() << "not UTF-8: " << text;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+      return ::testing::AssertionFailure() << "control " << static_cast<int>(byte) << " in: " << text;
+    }
+  }
+  for (const char* control : {"\xC2\x9B", "\xE2\x80\xAE"}) {
+    if (text.find(control) != std::string::npos) return ::testing::AssertionFailure() << "a control in: " << text;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Companion, TextFromOutsideReachesTheTerminalVisibleAndHarmless) {
+  settings(true, false);
+  writeStore("activity.jsonl",
+             entryLine("2026-12-16T10:00:00Z", "error", "Couldn't start a backup: " + kHostileInJson));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shows;
+  } cases[] = {
+      {{"log"}, "error  Couldn't start a backup: " + kHostileShown + "\n"},
+      {{"history"}, "failed to start: " + kHostileShown + "\n"},
+      {{"status"}, "The last backup start failed: " + kHostileShown + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const auto words = quillon(c.arguments);
+    EXPECT_TRUE(terminalSafe(words.out));
+    EXPECT_NE(words.out.find(c.shows), std::string::npos) << words.out;
+    // The JSON forms escape the controls as the log does, and read as JSON.
+    auto arguments = c.arguments;
+    arguments.push_back("--json");
+    const auto json = quillon(arguments);
+    EXPECT_TRUE(terminalSafe(json.out));
+    EXPECT_NE(json.out.find(kHostileInJson), std::string::npos) << json.out;
+    EXPECT_TRUE(parseJson(json.out)) << json.out;
+  }
+
+  // The tool's own message, on the status and on doctor's check of the tool.
+  folder.write("fake/status.exit", "1");
+  folder.write("fake/status.err", kHostile + " \xFF\n");
+  for (const char* command : {"status", "doctor"}) {
+    SCOPED_TRACE(command);
+    const auto words = quillon({command});
+    EXPECT_EQ(words.status, 1);
+    EXPECT_TRUE(terminalSafe(words.out));
+    // The runner has made the byte that is not UTF-8 a U+FFFD already.
+    EXPECT_NE(words.out.find(kHostileShown + " \xEF\xBF\xBD"), std::string::npos) << words.out;
+    const auto json = quillon({command, "--json"});
+    EXPECT_TRUE(terminalSafe(json.out));
+    EXPECT_TRUE(parseJson(json.out)) << json.out;
+  }
+  // A tick's report, which holds the message of a start that failed.
+  std::filesystem::remove(folder.path() / "fake/status.exit");
+  settings(true, false, 0);
+  folder.write("fake/startbackup.exit", "1");
+  folder.write("fake/startbackup.err", kHostile + "\n");
+  const auto tick = quillon({"run"});
+  EXPECT_TRUE(terminalSafe(tick.out));
+  EXPECT_NE(tick.out.find(kHostileShown), std::string::npos) << tick.out;
+}
+
+// Dates in the JSON forms read as they do in words, "12/16/26", not
+// "12\/16\/26".
+TEST_F(Companion, JsonKeepsTheSlashesOfDates) {
+  settings(true, false);
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z";
+  const auto json = quillon({"status", "--json"});
+  EXPECT_EQ(json.out.find("\\/"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("The last backup, 12/16/26, 4:00\u202FAM, is more than 12 hr old"), std::string::npos)
+      << json.out;
+}
+
+// Weekdays come back by name, as they were given; the file keeps numbers.
+TEST_F(Companion, SetEchoesWeekdaysByName) {
+  const auto result = quillon({"set", "schedule.isEnabled=true", "schedule.mode=calendar", "schedule.times=09:00,18:30",
+                               "schedule.weekdays=Mon,Wed,Fri"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(
+      result.out,
+      "schedule.isEnabled=true\nschedule.mode=calendar\nschedule.times=09:00,18:30\nschedule.weekdays=Mon,Wed,Fri\n");
+  EXPECT_EQ(parsed(read(store / "settings.json"))["schedule"]["weekdays"], Json::parse("[2, 4, 6]"));
+}
+
 TEST_F(Companion, HelpFitsEightyColumnsAndNamesNoParserTypes) {
   std::vector<std::vector<std::string>> helps = {{"--help"}};
   for (const char* command : {"status", "doctor", "next", "history", "log", "pause", "resume", "check", "settings",
@@ -988,9 +1122,15 @@ TEST_F(Companion, AUsageErrorShowsTheUsageLineAndAMistypedCommandItsNearest) {
     std::vector<std::string> arguments;
     std::string err;
   } cases[] = {
+      // The message names a command, as the usage line does.
+      {{}, "A command is required\nUsage: quillon [OPTIONS] COMMAND\nRun \"quillon --help\" for more information.\n"},
       {{"stauts"},
        "Unknown command: stauts (did you mean status?)\nUsage: quillon [OPTIONS] COMMAND\n"
        "Run \"quillon --help\" for more information.\n"},
+      // What is wrong with the argument, in words.
+      {{"set", "schedule.isEnabled"},
+       "\"schedule.isEnabled\" has no value: write it as schedule.isEnabled=VALUE\n"
+       "Usage: quillon set [OPTIONS] CHANGES...\nRun \"quillon set --help\" for more information.\n"},
       {{"frobnicate"},
        "Unknown command: frobnicate\nUsage: quillon [OPTIONS] COMMAND\n"
        "Run \"quillon --help\" for more information.\n"},
@@ -1002,7 +1142,7 @@ TEST_F(Companion, AUsageErrorShowsTheUsageLineAndAMistypedCommandItsNearest) {
        "Run \"quillon log --help\" for more information.\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
+    SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments.back());
     const auto result = quillon(c.arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");

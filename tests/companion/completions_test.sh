@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The completions that the build wrote, run by the shell they are for: they
 # parse, and (bash, fish) complete a command from its first letters, a key of
-# `set` from its start, and a pause's durations.
+# `set` from its start, the value of a key that has a few, and a pause's
+# durations.
 #
 # Usage: completions_test.sh bash|zsh|fish SHELL_PROGRAM COMPLETIONS_DIR
 set -euo pipefail
@@ -35,6 +36,9 @@ case "$kind" in
     expect "quillon st" "$(complete_bash quillon st)" status
     expect "quillon set schedule.qu" "$(complete_bash quillon set schedule.qu)" schedule.quietStart= schedule.quietEnd=
     expect "quillon pause" "$(complete_bash quillon pause '')" 30m 1d
+    # Bash splits "schedule.mode=" at the "=": the value is completed alone.
+    expect "quillon set schedule.mode=" "$(complete_bash quillon set schedule.mode = '')" interval calendar
+    expect "quillon set schedule.isEnabled=t" "$(complete_bash quillon set schedule.isEnabled = t)" true
     ;;
   fish)
     file="$dir/quillon.fish"
@@ -43,6 +47,8 @@ case "$kind" in
     expect "quillon st" "$(complete_fish 'quillon st')" status
     expect "quillon set schedule.qu" "$(complete_fish 'quillon set schedule.qu')" schedule.quietStart= schedule.quietEnd=
     expect "quillon pause" "$(complete_fish 'quillon pause ')" 30m 1d
+    expect "quillon set schedule.mode=" "$(complete_fish 'quillon set schedule.mode=')" schedule.mode=interval \
+      schedule.mode=calendar
     ;;
   zsh)
     # zsh completes only in an interactive shell with its completion system

@@ -136,7 +136,7 @@ TEST(SettingText, WritesEveryKeyAsApplyChangesReadsIt) {
   settings.schedule.quietEnd = {6, 0};
   settings.snapshots.maxCount = 9;
   EXPECT_EQ(settingText(settings, "schedule.times"), "07:05,18:30");
-  EXPECT_EQ(settingText(settings, "schedule.weekdays"), "2,6");
+  EXPECT_EQ(settingText(settings, "schedule.weekdays"), "Mon,Fri");
   EXPECT_EQ(settingText(settings, "schedule.mode"), "calendar");
   EXPECT_EQ(settingText(settings, "snapshots.isEnabled"), "false");
   EXPECT_EQ(settingText(settings, "no.such"), "");

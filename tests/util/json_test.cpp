@@ -28,6 +28,28 @@ TEST(JsonWriters, CompactHasNoWhiteSpaceAndEscapesAsThePlatformDoes) {
   EXPECT_EQ(*parseJson(encodeCompact(value)), value);
 }
 
+// The writer of the companion's output: dates keep their "/", and no control
+// character or byte that is not UTF-8 reaches a terminal raw, while the
+// result still reads back as JSON.
+TEST(JsonWriters, ReadableKeepsSlashesAndEscapesEveryControl) {
+  const Json value = {{"date", "12/17/26, 9:00\u202FAM"},
+                      {"tool",
+                       "busy\x1B]0;owned\x07\r\x7F \xC2\x9B"
+                       "2J \xE2\x80\xAE"
+                       "abc \xC3\xA9"}};
+  const std::string written = encodeReadable(value);
+  EXPECT_EQ(written,
+            "{\n"
+            "  \"date\" : \"12/17/26, 9:00\u202FAM\",\n"
+            "  \"tool\" : \"busy\\u001b]0;owned\\u0007\\r\\u007f \\u009b2J \\u202eabc \xC3\xA9\"\n"
+            "}");
+  EXPECT_EQ(*parseJson(written), value);
+  // A byte that is not UTF-8 becomes U+FFFD, so the output is still JSON.
+  const Json invalid = {{"tool", "caf\xE9!"}};
+  EXPECT_EQ(encodeReadable(invalid), "{\n  \"tool\" : \"caf\\ufffd!\"\n}");
+  EXPECT_TRUE(parseJson(encodeReadable(invalid)));
+}
+
 TEST(JsonReaders, RejectInvalidTextAndInvalidUtf8) {
   EXPECT_FALSE(parseJson("{"));
   EXPECT_FALSE(parseJson("{} x"));

@@ -1,0 +1,25 @@
+# Run by CTest in script mode (see CMakeLists.txt beside it): every manual
+# page that the README tells people to read with `man ./build/demo/...` is
+# written by a build (here: this one, at the same place below it), and shows
+# no placeholder.
+file(READ ${README} readme)
+string(REGEX MATCHALL "man \\./[^` ]+" commands "${readme}")
+if(NOT commands)
+  message(SEND_ERROR "${README} names no manual page to read")
+endif()
+foreach(command IN LISTS commands)
+  string(REGEX REPLACE "^man \\./" "" page "${command}")
+  if(page MATCHES "^build/demo/(.*)$")
+    set(file ${BUILD_DIR}/${CMAKE_MATCH_1})
+  else()
+    set(file ${SOURCE_DIR}/${page})
+  endif()
+  if(NOT EXISTS ${file})
+    message(SEND_ERROR "${README} points at ${page}, which no build writes (looked for ${file})")
+    continue()
+  endif()
+  file(STRINGS ${file} placeholders REGEX "@[A-Z_]+@")
+  if(placeholders)
+    message(SEND_ERROR "${README} points at ${page}, which shows placeholders: ${placeholders}")
+  endif()
+endforeach()
