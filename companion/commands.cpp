@@ -241,9 +241,13 @@ int pause(const Companion& companion, const std::string& duration) {
   }
   BackupPause pause{companion.now, std::nullopt};
   if (seconds) pause.until = companion.now + *seconds;
+  // The file keeps whole seconds: what reads back is the pause as its form
+  // holds it, not the instant with its fraction of a second.
+  const auto held = toJson(pause);
+  if (held) pause = BackupPause::fromJson(*held).value_or(pause);
   companion.store.save(pause);
   // The store drops a failed write without a word; reading back tells.
-  if (companion.store.loadPause() != pause) {
+  if (!held || companion.store.loadPause() != pause) {
     companion.err << "Couldn't save " << (companion.store.directory() / Store::pauseFileName).string() << "\n";
     return 1;
   }

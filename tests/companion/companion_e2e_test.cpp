@@ -889,6 +889,19 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
   }
 }
 
+// A real clock has a fraction of a second, which the pause's file does not
+// keep: the pause is saved all the same, and said to be.
+TEST_F(Companion, APauseIsSavedUnderAClockWithAFractionOfASecond) {
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T12:00:00.75Z";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"pause", "2h"}, {"pause"}}) {
+    const auto paused = quillon(arguments);
+    EXPECT_EQ(paused.status, 0) << paused.err;
+    EXPECT_EQ(paused.err, "");
+    EXPECT_EQ(parsed(read(store / "pause.json"))["since"], "2026-12-16T12:00:00Z");
+  }
+  EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["paused"], true);
+}
+
 TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {
   settings(true, false, 1);
   const std::string settingsBefore = read(store / "settings.json");
