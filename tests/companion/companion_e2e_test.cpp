@@ -473,8 +473,7 @@ TEST_F(Companion, SetStartsFromTheDefaultsWithoutAFileButNeverReplacesAnUnreadab
     const auto result = quillon({"set", "schedule.isEnabled=true"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind(path + " can't be read, so nothing was changed (quillon check tells more): ", 0), 0u)
-        << result.err;
+    EXPECT_EQ(result.err.rfind(path + " can't be read, so nothing was changed: ", 0), 0u) << result.err;
     EXPECT_EQ(read(store / "settings.json"), broken);
   }
 }
