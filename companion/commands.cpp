@@ -24,10 +24,6 @@ namespace quillon::companion {
 
 namespace {
 
-// An edit holds its turn only for reading and writing a small file, so a
-// wait this long means a holder that hangs.
-constexpr std::chrono::seconds kEditPatience{10};
-
 std::filesystem::path settingsPath(const Store& store) { return store.directory() / Store::settingsFileName; }
 
 // What the companion prints is text from outside too (the tool's messages,
@@ -247,41 +243,24 @@ int pause(const Companion& companion, const std::string& duration) {
       return 2;
     }
   }
-  if (companion.store.directory().empty()) {
-    companion.err << "There is no home folder to keep the pause in; nothing was changed\n";
-    return 1;
-  }
-  BackupPause pause{companion.now, std::nullopt};
-  if (seconds) pause.until = companion.now + *seconds;
-  companion.store.save(pause);
-  // The store drops a failed write without a word; reading back tells.
-  if (companion.store.loadPause() != pause) {
-    say(companion.err, "Couldn't save " + (companion.store.directory() / Store::pauseFileName).string());
-    return 1;
-  }
+  const std::optional<Instant> until = seconds ? std::optional(companion.now + *seconds) : std::nullopt;
   const Renderings& renderings = companion.outside.renderings();
-  const std::string line = Agent::pausedLine(pause, renderings);
-  companion.store.log(ActivityEntry::Kind::backup,
-                      pause.until ? "Paused backups until " + renderings.shortDateTime(*pause.until)
-                                  : std::string("Paused backups until resumed"));
-  say(companion.out, line);
+  const auto paused = companion.store.pause(companion.now, until, renderings);
+  if (!paused) {
+    say(companion.err, paused.error().description);
+    return 1;
+  }
+  say(companion.out, Agent::pausedLine(*paused, renderings));
   return 0;
 }
 
 int resume(const Companion& companion) {
-  const auto pause = companion.store.loadPause();
-  if (!pause || !pause->holds(companion.now)) {
-    // An expired pause is over already; its file goes, quietly.
-    if (pause) companion.store.clearPause();
-    companion.out << "Backups are not paused\n";
-    return 0;
-  }
-  if (!companion.store.clearPause()) {
-    say(companion.err, "Couldn't remove " + (companion.store.directory() / Store::pauseFileName).string());
+  const auto resumed = companion.store.resume(companion.now);
+  if (!resumed) {
+    say(companion.err, resumed.error().description);
     return 1;
   }
-  companion.store.log(ActivityEntry::Kind::backup, "Resumed backups");
-  companion.out << "Resumed backups\n";
+  companion.out << (*resumed ? "Resumed backups" : "Backups are not paused") << "\n";
   return 0;
 }
 
@@ -306,11 +285,8 @@ int log(const Companion& companion, std::size_t limit, bool json) {
 }
 
 int clearLog(const Companion& companion) {
-  companion.store.clearActivity();
-  std::error_code error;
-  if (std::filesystem::exists(companion.store.directory() / Store::activityFileName, error)) {
-    say(companion.err,
-        "Couldn't clear the activity log " + (companion.store.directory() / Store::activityFileName).string());
+  if (const auto cleared = companion.store.clearActivity(); !cleared) {
+    say(companion.err, cleared.error().description);
     return 1;
   }
   companion.out << "Cleared the activity log\n";
@@ -362,38 +338,9 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
     }
     changes.push_back(std::move(*change));
   }
-  if (companion.store.directory().empty()) {
-    companion.err << "There is no home folder to keep settings in; nothing was changed\n";
-    return 1;
-  }
-  // Read, change and save in one turn, or a change saved by someone else
-  // meanwhile would be overwritten. A folder that takes no lock file takes
-  // no settings either: the save below then fails and says so.
-  const auto turn = companion.store.lockEdits(kEditPatience);
-  if (turn && !*turn) {
-    companion.err << "Another change of the settings is still being saved; nothing was changed\n";
-    return 1;
-  }
-  const auto path = settingsPath(companion.store);
-  const auto reading = readSettingsFile(path);
-  if (reading && !reading->settings) {
-    say(companion.err, path.string() + " can't be read, so nothing was changed (quillon check tells more): " +
-                           problemText(reading->problems.front()));
-    return 1;
-  }
-  const auto changed =
-      applyChanges(reading ? *reading->settings : QuillonSettings(), changes, startupCapacity(companion));
+  const auto changed = companion.store.changeSettings(changes, startupCapacity(companion));
   if (!changed) {
     say(companion.err, changed.error().description);
-    companion.err << "Nothing was changed.\n";
-    return 1;
-  }
-  companion.store.save(*changed);
-  // The store drops a failed write without a word; reading the file back is
-  // the only way to know that the change is there.
-  const auto saved = readSettingsFile(path);
-  if (!saved || saved->settings != *changed) {
-    say(companion.err, "Couldn't save " + path.string());
     return 1;
   }
   for (const SettingChange& change : changes) {
@@ -469,6 +416,10 @@ int run(const Companion& companion, bool dryRun) {
   const auto report = Agent::tickInTurn(companion.store, dryRun, tickPatience(), companion::now, companion.outside);
   if (!report) {
     companion.err << Agent::anotherTickLine << "; nothing was done, try again when it has finished\n";
+    return 1;
+  }
+  if (report->starts_with(Agent::noTurnOpening)) {
+    companion.err << visibleLines(*report) << "\n";
     return 1;
   }
   companion.out << visibleLines(*report) << "\n";

@@ -66,11 +66,19 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
 }
 
 // The pause that holds now; one that has run out is removed and its end
-// logged (outside a dry run), so that it ends by itself.
-std::optional<BackupPause> currentPause(Instant now, const Store& store, bool dryRun) {
+// logged (outside a dry run), so that it ends by itself. The removal takes
+// the edit turn and removes only the pause read here: one that a person
+// saved meanwhile stays, and holds from this tick on.
+std::optional<BackupPause> currentPause(Instant now, const Store& store, bool dryRun, Outside& outside) {
   auto pause = store.loadPause();
   if (!pause || pause->holds(now)) return pause;
-  if (!dryRun && store.clearPause()) store.log(ActivityEntry::Kind::backup, Agent::pauseEndedMessage);
+  if (dryRun) return std::nullopt;
+  outside.pauseFoundOver();
+  const auto ended = store.endPause(*pause);
+  if (!ended || *ended) return std::nullopt;
+  // A pause saved meanwhile holds from this tick on.
+  auto newer = store.loadPause();
+  if (newer && newer->holds(now)) return newer;
   return std::nullopt;
 }
 
@@ -92,7 +100,7 @@ std::string tickInOwnTurn(Instant now, const Store& store, bool dryRun, Outside&
   const BackupDecision decision = Agent::outlook(settings.schedule, loaded, status, now, calendar, outside).decision;
   // A pause holds a backup back whatever the decision, except that of a
   // schedule that is off, which has nothing to hold.
-  if (const auto pause = currentPause(now, store, dryRun); pause && !decision.as<BackupDecision::Off>()) {
+  if (const auto pause = currentPause(now, store, dryRun, outside); pause && !decision.as<BackupDecision::Off>()) {
     state.waiting.reset();
     lines.push_back(Agent::pausedLine(*pause, outside.renderings()));
   } else {
@@ -125,10 +133,11 @@ std::optional<Instant> Agent::reference(const AgentState& state,
 std::optional<std::string> Agent::tickInTurn(const Store& store, bool dryRun, std::chrono::milliseconds patience,
                                              const std::function<Instant()>& clock, Outside& outside) {
   if (dryRun) return tickInOwnTurn(clock(), store, dryRun, outside);
-  // A folder that cannot hold the lock file cannot hold the state either:
-  // such a tick acts without a turn, as it acts without saving.
+  // Without its turn a tick could act beside another one (two backups
+  // started, snapshots deleted twice), so it does nothing and says why.
   const auto turn = store.lockTicks(patience);
-  if (turn && !*turn) return std::nullopt;
+  if (!turn) return std::string(noTurnOpening) + turn.error().description;
+  if (!*turn) return std::nullopt;
   return tickInOwnTurn(clock(), store, dryRun, outside);
 }
 

@@ -26,13 +26,16 @@ namespace quillon::Agent {
 // run`, the companion application): the tick holds the store's tick lock
 // from loading the state to saving it. A tick that finds another one
 // running does nothing and reports `anotherTickLine` alone. A dry run
-// changes nothing, so it takes no turn and never waits. Where the store's
-// folder cannot hold a lock file (read-only, unbound) the tick runs without
-// one, as it runs without saving there.
+// changes nothing, so it takes no turn and never waits. A tick that cannot
+// take its turn at all (no folder, a lock file that cannot be opened or
+// locked) does nothing either and reports `noTurnOpening` and why.
 std::string tick(Instant now, const Store& store, bool dryRun, Outside& outside = Outside::system());
 
 // The report of a tick that found another one running.
 inline constexpr std::string_view anotherTickLine = "Another check is running";
+
+// The start of the report of a tick that could not take its turn.
+inline constexpr std::string_view noTurnOpening = "Nothing was done, since the check could not take its turn: ";
 
 // A tick as above that waits up to `patience` for a tick in progress to end;
 // absent, with nothing done, when it still runs then. The tick's instant is
@@ -46,7 +49,7 @@ std::optional<std::string> tickInTurn(const Store& store, bool dryRun, std::chro
 std::string pausedLine(const BackupPause& pause, const Renderings& renderings);
 
 // The log's message when a pause ends by itself.
-inline constexpr std::string_view pauseEndedMessage = "Resumed backups: the pause ended";
+inline constexpr std::string_view pauseEndedMessage = Store::pauseEndedMessage;
 
 // The instant the schedule counts from: the later of Time Machine's last
 // backup and the agent's last attempt; absent when neither is known. Each

@@ -26,6 +26,10 @@ class Outside : public CleanupEnvironment {
   virtual double idleSeconds() = 0;
   // The user's current calendar, asked for once per tick.
   virtual Calendar calendar() = 0;
+  // Called between the tick's reading of a pause that is over and its
+  // removal, which another process may precede with a pause of its own;
+  // nothing happens here but in a test that steps in at that moment.
+  virtual void pauseFoundOver() {}
 
   // The real machine: the build's tmutil and preferences file, the system
   // probes, and the user's own region (Renderings::user()) in the system

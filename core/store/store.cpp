@@ -1,11 +1,15 @@
 #include "store/store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
+#include "region/renderings.h"
+#include "store/settings_check.h"
 #include "store/store_paths.h"
 #include "util/atomic_file.h"
 #include "util/file_io.h"
@@ -56,33 +60,166 @@ QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSett
 
 AgentState Store::loadState() const { return load<AgentState>(kStateFile).value_or(AgentState()); }
 
-void Store::save(const Expected<Json>& value, std::string_view to) const {
-  const auto path = file(to);
+void Store::save(const AgentState& state) const {
+  const auto path = file(kStateFile);
   if (!path) return;
   createDirectory(directory_);
+  const auto value = toJson(state);
   if (!value) return;
   (void)writeFileAtomically(*path, encodePretty(*value));
 }
 
-void Store::save(const QuillonSettings& settings) const { save(toJson(settings), kSettingsFile); }
-
-void Store::save(const AgentState& state) const { save(toJson(state), kStateFile); }
-
 std::optional<BackupPause> Store::loadPause() const { return load<BackupPause>(pauseFileName); }
 
-void Store::save(const BackupPause& pause) const { save(toJson(pause), pauseFileName); }
-
-bool Store::clearPause() const {
-  const auto path = file(pauseFileName);
-  if (!path) return false;
-  std::error_code error;
-  std::filesystem::remove(*path, error);
-  return !error;
+template <typename Change>
+auto Store::inEditTurn(Change&& change) const -> decltype(change()) {
+  if (directory_.empty()) return failure("There is no home folder to keep Quillon's files in; nothing was changed");
+  const auto turn = lockEdits(editPatience_);
+  if (!turn) return failure(turn.error().description + "; nothing was changed");
+  if (!*turn) {
+    return failure("Another change of " + directory_.string() + " is still being saved; nothing was changed");
+  }
+  return change();
 }
+
+template <typename Record>
+Expected<Record> Store::write(const Record& record, std::string_view to) const {
+  const std::filesystem::path path = directory_ / to;
+  const Expected<Json> value = toJson(record);
+  if (!value) return failure("Couldn't write " + path.string() + ": " + value.error().description);
+  // What the file can hold: whole seconds of a date, for one.
+  auto held = Record::fromJson(*value);
+  if (!held) return failure("Couldn't write " + path.string() + ": " + held.error().description);
+  const std::string text = encodePretty(*value);
+  // No reader would take it, this change included.
+  if (text.size() > readLimit) {
+    return failure("Couldn't write " + path.string() + ": " + std::to_string(text.size()) +
+                   " bytes, more than the store reads");
+  }
+  if (auto written = writeFileAtomically(path, text); !written) {
+    return std::unexpected(written.error());
+  }
+  const auto back = readFile(path, readLimit);
+  if (!back) return std::unexpected(back.error());
+  const auto parsed = parseJson(*back);
+  const auto reread = parsed ? valueOrNothing(Record::fromJson(*parsed)) : std::nullopt;
+  if (reread != *held) {
+    return failure("Couldn't save " + path.string() + ": it reads back otherwise than it was written");
+  }
+  return std::move(*held);
+}
+
+Expected<std::optional<BackupPause>> Store::readPause() const {
+  const std::filesystem::path path = directory_ / pauseFileName;
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) return std::nullopt;
+  const auto bytes = readFile(path, readLimit);
+  if (!bytes) return std::unexpected(bytes.error());
+  const auto value = parseJson(*bytes);
+  if (!value) return std::nullopt;
+  return valueOrNothing(BackupPause::fromJson(*value));
+}
+
+Expected<void> Store::removePause() const {
+  const std::filesystem::path path = directory_ / pauseFileName;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return failure("Couldn't remove " + path.string() + ": " + systemErrorText(errno));
+  }
+  return {};
+}
+
+Expected<QuillonSettings> Store::changeSettings(const std::vector<SettingChange>& changes,
+                                                std::optional<std::int64_t> startupCapacity) const {
+  return inEditTurn([&]() -> Expected<QuillonSettings> {
+    const std::filesystem::path path = directory_ / kSettingsFile;
+    const auto reading = readSettingsFile(path);
+    if (reading && !reading->settings) {
+      const SettingsProblem& problem = reading->problems.front();
+      std::string why = problem.where.empty() ? problem.what : problem.where + ": " + problem.what;
+      return failure(path.string() + " can't be read, so nothing was changed: " + why);
+    }
+    const auto changed = applyChanges(reading ? *reading->settings : QuillonSettings(), changes, startupCapacity);
+    if (!changed) return failure(changed.error().description + "\nNothing was changed.");
+    return write(*changed, kSettingsFile);
+  });
+}
+
+Expected<void> Store::saveSettings(const QuillonSettings& settings) const {
+  return inEditTurn([&]() -> Expected<void> {
+    if (auto written = write(settings, kSettingsFile); !written) return std::unexpected(written.error());
+    return {};
+  });
+}
+
+Expected<BackupPause> Store::pause(Instant now, std::optional<Instant> until, const Renderings& renderings) const {
+  return inEditTurn([&]() -> Expected<BackupPause> {
+    auto saved = write(BackupPause{now, until}, pauseFileName);
+    if (!saved) return saved;
+    (void)appendEntry(ActivityEntry::Kind::backup,
+                      saved->until ? "Paused backups until " + renderings.shortDateTime(*saved->until)
+                                   : std::string("Paused backups until resumed"));
+    return saved;
+  });
+}
+
+Expected<bool> Store::resume(Instant now) const {
+  return inEditTurn([&]() -> Expected<bool> {
+    const auto pause = readPause();
+    if (!pause) return std::unexpected(pause.error());
+    if (!*pause) return false;
+    if (auto removed = removePause(); !removed) return std::unexpected(removed.error());
+    if (!(*pause)->holds(now)) return false;
+    (void)appendEntry(ActivityEntry::Kind::backup, "Resumed backups");
+    return true;
+  });
+}
+
+Expected<bool> Store::endPause(const BackupPause& expired) const {
+  return inEditTurn([&]() -> Expected<bool> {
+    const auto pause = readPause();
+    if (!pause) return std::unexpected(pause.error());
+    if (*pause != expired) return false;
+    if (auto removed = removePause(); !removed) return std::unexpected(removed.error());
+    (void)appendEntry(ActivityEntry::Kind::backup, pauseEndedMessage);
+    return true;
+  });
+}
+
+Expected<void> Store::append(ActivityEntry::Kind kind, std::string_view message) const {
+  return inEditTurn([&] { return appendEntry(kind, message); });
+}
+
+namespace {
+
+// A lock file that cannot be opened keeps every tick, or every change, from
+// taking its turn, and so from acting at all: typically one that root made,
+// private to root, in a run under sudo that kept the user's HOME.
+void addLockProblems(const std::filesystem::path& directory, std::vector<Error>& found) {
+  for (const std::string_view name : {Store::tickLockFileName, Store::editLockFileName}) {
+    const auto path = directory / name;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    std::string why;
+    if (fd < 0) {
+      why = systemErrorText(errno);
+    } else {
+      if (!S_ISREG(status.st_mode)) why = "not a regular file";
+      ::close(fd);
+    }
+    if (why.empty()) continue;
+    found.push_back({"Couldn't open the lock file " + path.string() + ": " + why + ", so " +
+                     (name == Store::tickLockFileName ? "no check of the schedule" : "no change of the settings") +
+                     " can run; remove it (with sudo when root made it), and it is made again as needed"});
+  }
+}
+
+}  // namespace
 
 std::vector<Error> Store::problems() const {
   if (directory_.empty()) return {Error{"There is no home folder, so the agent has nowhere to keep its files"}};
   std::vector<Error> found;
+  addLockProblems(directory_, found);
   for (const std::string_view name : {kStateFile, kActivityFile, pauseFileName}) {
     const auto path = directory_ / name;
     std::error_code error;
@@ -108,14 +245,21 @@ std::vector<Error> Store::problems() const {
   return found;
 }
 
-void Store::log(ActivityEntry::Kind kind, std::string_view message) const {
+Expected<void> Store::appendEntry(ActivityEntry::Kind kind, std::string_view message) const {
   const auto path = file(kActivityFile);
-  if (!path) return;
+  if (!path) return failure("There is no home folder to keep Quillon's files in");
   createDirectory(directory_);
   const auto value = toJson(ActivityEntry(Instant::now(), kind, std::string(message)));
-  if (!value) return;
-  (void)appendLine(*path, encodeCompact(*value) + "\n");
+  if (!value) return std::unexpected(value.error());
+  // The atomic writer's rule on links: only the writer's own are followed,
+  // and a link never makes the file it leads to, wherever that is.
+  const auto destination = writeDestination(*path);
+  if (!destination) return std::unexpected(destination.error());
+  return appendLine(destination->path, encodeCompact(*value) + "\n",
+                    {.followsLink = false, .creates = !destination->throughLink});
 }
+
+void Store::log(ActivityEntry::Kind kind, std::string_view message) const { (void)appendEntry(kind, message); }
 
 void Store::visitActivity(const std::function<bool(const std::optional<ActivityEntry>&)>& take) const {
   const auto path = file(kActivityFile);
@@ -146,11 +290,17 @@ std::vector<ActivityEntry> Store::activity(std::size_t limit) const {
   return entries;
 }
 
-void Store::clearActivity() const {
-  const auto path = file(kActivityFile);
-  if (!path) return;
-  std::error_code ignored;
-  std::filesystem::remove(*path, ignored);
+Expected<void> Store::clearActivity() const {
+  // Nothing to clear where there is no folder yet; none is made for it.
+  std::error_code error;
+  if (!directory_.empty() && !std::filesystem::exists(directory_, error) && !error) return {};
+  return inEditTurn([&]() -> Expected<void> {
+    const std::filesystem::path path = directory_ / kActivityFile;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      return failure("Couldn't clear the activity log " + path.string() + ": " + systemErrorText(errno));
+    }
+    return {};
+  });
 }
 
 Expected<std::optional<FileLock>> Store::lock(std::string_view name, std::chrono::milliseconds patience) const {

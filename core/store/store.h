@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,24 +13,39 @@
 #include "store/agent_state.h"
 #include "store/backup_pause.h"
 #include "store/quillon_settings.h"
+#include "store/settings_edit.h"
 #include "util/file_lock.h"
+#include "util/instant.h"
 
 namespace quillon {
 
+class Renderings;
+
 // The three files that the agent and the companion application share, in one
 // folder: "settings.json", "state.json" and "activity.jsonl". Nothing is
-// cached: every operation opens, reads or writes, and closes. No operation
-// reports a failure: loads fall back to the defaults, failed writes are
-// dropped, and unreadable log lines are skipped. Several processes may use
-// one folder at once: records are replaced atomically and log lines appended
-// whole; what reads a record and writes it back takes one of the two locks
-// below for the whole of it.
+// cached: every operation opens, reads or writes, and closes. Loads fall
+// back to the defaults and skip unreadable log lines. Several processes may
+// use one folder at once: records are replaced atomically and log lines
+// appended whole.
+//
+// Every change that a person or a program makes (the agent, `quillon`, a
+// companion application) is one of the changes below, which say whether it
+// was saved. The tick's own records, the state and its log lines, are saved
+// without a word (save(AgentState), log): losing one costs a repeated check
+// at most, and a tick must never stop for it.
 class Store {
  public:
+  // How long a change waits for the edit turn by default: a change holds it
+  // only for reading and writing a small file, so a wait this long means a
+  // holder that hangs.
+  static constexpr std::chrono::milliseconds defaultEditPatience{10'000};
+
   // Binds to `directory`; nothing happens on disk. An empty location binds
-  // to nothing: loads give the defaults and writes are dropped (never the
-  // working directory).
-  explicit Store(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  // to nothing: loads give the defaults, the tick's writes are dropped and
+  // changes fail (never the working directory). A change waits up to
+  // `editPatience` for the edit turn.
+  explicit Store(std::filesystem::path directory, std::chrono::milliseconds editPatience = defaultEditPatience)
+      : directory_(std::move(directory)), editPatience_(editPatience) {}
 
   // The store in "Quillon" of the user's data folder, worked out once.
   static const Store& shared();
@@ -60,16 +76,52 @@ class Store {
   QuillonSettings loadSettings() const;
   AgentState loadState() const;
 
-  // Replaces the file atomically, creating the folder when needed.
-  void save(const QuillonSettings& settings) const;
+  // Replaces the tick's state atomically, creating the folder when needed;
+  // a failed write is dropped.
   void save(const AgentState& state) const;
 
   // The pause in "pause.json"; absent when there is none or it does not read,
   // so a damaged file pauses nothing.
   std::optional<BackupPause> loadPause() const;
-  void save(const BackupPause& pause) const;
-  // Deletes "pause.json"; true when it is gone afterwards.
-  bool clearPause() const;
+
+  // The changes. Each one takes the edit turn (lockEdits, waiting up to the
+  // store's edit patience) for the whole of its reading, changing and
+  // writing, and reads the file again within it, so that a change saved by
+  // someone else a moment before is kept. A record is replaced atomically
+  // (writeFileAtomically: a link of another user is not followed) and read
+  // back, compared as the file's form holds it (whole seconds for dates).
+  // The error says what was not done and why: no folder, the turn still
+  // taken by another change, a lock file that cannot be used, a file that
+  // cannot be read, a folder that cannot be written, a link that is not
+  // followed, a full disk. A change that fails leaves the files as they were.
+
+  // Applies `changes` (applyChanges, given `startupCapacity`) to the settings
+  // in the file now, the defaults when there is none, and saves them; the
+  // settings saved. Refused when settings.json exists and cannot be read, so
+  // a person's settings are never replaced by defaults.
+  Expected<QuillonSettings> changeSettings(const std::vector<SettingChange>& changes,
+                                           std::optional<std::int64_t> startupCapacity = std::nullopt) const;
+  // Replaces the settings with `settings` whole.
+  Expected<void> saveSettings(const QuillonSettings& settings) const;
+  // Pauses scheduled backups from `now` until `until` (absent: until
+  // resumed), replacing any pause, and logs "Paused backups until " and the
+  // end (rendered with `renderings`) or "resumed". The pause as saved.
+  Expected<BackupPause> pause(Instant now, std::optional<Instant> until, const Renderings& renderings) const;
+  // Ends the pause: true when one held at `now`, which is removed and
+  // "Resumed backups" logged; false when none did (a pause over already is
+  // removed without a word).
+  Expected<bool> resume(Instant now) const;
+  // The tick's end of a pause that it read and found over: removes
+  // "pause.json" and logs pauseEndedMessage only when the file still holds
+  // `expired`, so that a pause saved since is kept. True when removed.
+  Expected<bool> endPause(const BackupPause& expired) const;
+  // Deletes the log; the folder and the other files stay.
+  Expected<void> clearActivity() const;
+  // Appends an entry dated by the system clock now.
+  Expected<void> append(ActivityEntry::Kind kind, std::string_view message) const;
+
+  // The log's message when a pause ends by itself.
+  static constexpr std::string_view pauseEndedMessage = "Resumed backups: the pause ended";
 
   // What keeps the store from working, each saying what and why: a file of
   // the folder that exists but cannot be read, or a folder in which no file
@@ -78,8 +130,9 @@ class Store {
   // well. settings.json is left to the settings' own reading.
   std::vector<Error> problems() const;
 
-  // Appends an entry dated by the system clock now, to a regular file only:
-  // a FIFO or a device in the log's place drops the entry at once.
+  // The tick's own entries: appends one dated by the system clock now, to a
+  // regular file only, without a turn (lines are appended whole); a FIFO or a
+  // device in the log's place drops the entry at once, as does any failure.
   void log(ActivityEntry::Kind kind, std::string_view message) const;
 
   // At most `limit` entries, newest first. Reads the log backwards from its
@@ -97,9 +150,6 @@ class Store {
   // of the lines taken.
   void visitActivity(const std::function<bool(const std::optional<ActivityEntry>&)>& take) const;
 
-  // Deletes the log; the folder and the other files stay.
-  void clearActivity() const;
-
   // The turn of a tick: held from loading the state to saving it, the tool's
   // calls included, so that two ticks never act at once and each loads what
   // the one before saved. Creates the folder when needed. Absent when
@@ -116,13 +166,26 @@ class Store {
  private:
   // The named file of the folder; absent for an unbound store.
   std::optional<std::filesystem::path> file(std::string_view name) const;
-  void save(const Expected<Json>& value, std::string_view to) const;
   // The file's record; absent when it is missing or invalid.
   template <typename Record>
   std::optional<Record> load(std::string_view from) const;
   Expected<std::optional<FileLock>> lock(std::string_view name, std::chrono::milliseconds patience) const;
+  // Runs `change` in the edit turn; fails without running it when the turn
+  // cannot be taken.
+  template <typename Change>
+  auto inEditTurn(Change&& change) const -> decltype(change());
+  // Writes `record` to the named file and reads it back; the record as the
+  // file holds it.
+  template <typename Record>
+  Expected<Record> write(const Record& record, std::string_view to) const;
+  // The pause file's record; absent when there is none or it does not read,
+  // an error when it exists and cannot be read.
+  Expected<std::optional<BackupPause>> readPause() const;
+  Expected<void> removePause() const;
+  Expected<void> appendEntry(ActivityEntry::Kind kind, std::string_view message) const;
 
   std::filesystem::path directory_;
+  std::chrono::milliseconds editPatience_;
 };
 
 }  // namespace quillon

@@ -82,13 +82,12 @@ void syncDirectory(const std::filesystem::path& directory) {
   if (fd.isOpen()) syncToStorage(fd.get());
 }
 
-// Where a write to `target` lands: `target` itself or, when it is a link,
-// the file that the link leads to, so that a file kept elsewhere and linked
-// into place stays linked. A link is followed only when it is the writer's
-// own: a process that runs for another user (root) must not write wherever
-// the owner of the folder points it. Through a link, only a regular file is
-// replaced, or a missing one created.
-Expected<std::filesystem::path> destinationOf(const std::filesystem::path& target) {
+}  // namespace
+
+// A file kept elsewhere and linked into place stays linked. A link is
+// followed only when it is the writer's own: a process that runs for another
+// user (root) must not write wherever the owner of the folder points it.
+Expected<WriteDestination> writeDestination(const std::filesystem::path& target) {
   const auto refused = [&target](const std::string& why) {
     return failure("Couldn't write " + target.string() + ": " + why);
   };
@@ -98,14 +97,14 @@ Expected<std::filesystem::path> destinationOf(const std::filesystem::path& targe
   for (int hop = 0; hop < 40; ++hop) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
-      if (errno == ENOENT) return path;
+      if (errno == ENOENT) return WriteDestination{path, followed};
       return refused(systemErrorText(errno));
     }
     if (!S_ISLNK(status.st_mode)) {
       if (followed && !S_ISREG(status.st_mode)) {
         return refused("the link leads to " + path.string() + ", not a regular file");
       }
-      return path;
+      return WriteDestination{path, followed};
     }
     if (status.st_uid != ::geteuid()) return refused("the link belongs to another user");
     std::error_code error;
@@ -116,6 +115,8 @@ Expected<std::filesystem::path> destinationOf(const std::filesystem::path& targe
   }
   return refused(systemErrorText(ELOOP));
 }
+
+namespace {
 
 // The permissions of the file that the write replaces, so that a file its
 // owner made private (0600) stays private; none for a new file, which gets
@@ -129,9 +130,9 @@ std::optional<mode_t> permissionsOf(const std::filesystem::path& file) {
 }  // namespace
 
 Expected<void> writeFileAtomically(const std::filesystem::path& requested, std::string_view content) {
-  const auto destination = destinationOf(requested);
+  const auto destination = writeDestination(requested);
   if (!destination) return std::unexpected(destination.error());
-  const std::filesystem::path& target = *destination;
+  const std::filesystem::path& target = destination->path;
   const std::string what = target.string();
   const std::optional<mode_t> permissions = permissionsOf(target);
   FileDescriptor fd;

@@ -21,4 +21,14 @@ namespace quillon {
 // minutes, which writers killed mid-write left behind, are removed.
 Expected<void> writeFileAtomically(const std::filesystem::path& target, std::string_view content);
 
+// Where a write to `target` lands under the rule above: `target` itself or
+// the file that the writer's own links lead to (missing or regular), and
+// whether a link led there; an error for a link of another user or one that
+// leads to something other than a regular file.
+struct WriteDestination {
+  std::filesystem::path path;
+  bool throughLink = false;
+};
+Expected<WriteDestination> writeDestination(const std::filesystem::path& target);
+
 }  // namespace quillon

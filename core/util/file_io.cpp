@@ -89,10 +89,15 @@ Expected<void> appendToFile(const std::filesystem::path& path, std::string_view 
   return appendAndClose(std::move(*fd), path, bytes);
 }
 
-Expected<void> appendLine(const std::filesystem::path& path, std::string_view line) {
-  auto fd = openRegular(path, O_RDWR | O_APPEND | O_CREAT, "write");
+Expected<void> appendLine(const std::filesystem::path& path, std::string_view line, AppendOptions options) {
+  const int flags = O_APPEND | (options.followsLink ? 0 : O_NOFOLLOW) | (options.creates ? O_CREAT : 0);
+  auto fd = openRegular(path, O_RDWR | flags, "write");
   // A file that may be written but not read still takes the line as it is.
-  if (!fd && errno == EACCES) return appendToFile(path, line);
+  if (!fd && errno == EACCES) {
+    fd = openRegular(path, O_WRONLY | flags, "write");
+    if (!fd) return std::unexpected(fd.error());
+    return appendAndClose(std::move(*fd), path, line);
+  }
   if (!fd) return std::unexpected(fd.error());
   if (!endsInsideALine(fd->get())) return appendAndClose(std::move(*fd), path, line);
   std::string separated = "\n";

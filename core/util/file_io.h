@@ -39,6 +39,13 @@ Expected<void> appendToFile(const std::filesystem::path& path, std::string_view 
 // a writer that died mid-write): the new line then starts with a line feed of
 // its own, in the same write, so that it is never glued to the fragment and
 // only the fragment is lost.
-Expected<void> appendLine(const std::filesystem::path& path, std::string_view line);
+struct AppendOptions {
+  // False for a path whose links the caller resolved itself: a link in its
+  // place then fails rather than being followed.
+  bool followsLink = true;
+  // False: a missing file fails rather than being made.
+  bool creates = true;
+};
+Expected<void> appendLine(const std::filesystem::path& path, std::string_view line, AppendOptions options = {});
 
 }  // namespace quillon

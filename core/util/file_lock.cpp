@@ -19,11 +19,27 @@ Expected<std::optional<FileLock>> FileLock::acquire(const std::filesystem::path&
   };
   // Not blocking: a FIFO in the lock file's place must not hold the opener.
   // Read access is enough for flock, so a lock file that is not writable
-  // still serves.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+  // (one that root made, readable by all) still serves.
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  FileDescriptor fd(::open(path.c_str(), kFlags));
+  if (!fd.isOpen() && errno == ENOENT) {
+    fd = FileDescriptor(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+    // A file this process made is given to the folder's owner, so that root
+    // running for a user (sudo keeping HOME) leaves one the user can open.
+    // Only a new file: one that was there may be a hard link to anything.
+    struct stat folder {};
+    if (fd.isOpen() && ::geteuid() == 0 && ::stat(path.parent_path().c_str(), &folder) == 0 && folder.st_uid != 0) {
+      // Best effort: the lock serves this process either way.
+      const int given = ::fchown(fd.get(), folder.st_uid, folder.st_gid);
+      static_cast<void>(given);
+    }
+    if (!fd.isOpen() && errno == EEXIST) fd = FileDescriptor(::open(path.c_str(), kFlags));
+  }
   if (!fd.isOpen()) return failed(errno);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return failed(errno);
+  // A folder opens for reading; say what opening it to create would have said.
+  if (S_ISDIR(status.st_mode)) return failed(EISDIR);
   if (!S_ISREG(status.st_mode)) return failure("Couldn't lock " + path.string() + ": not a regular file");
 
   // flock has no time limit of its own, so a wait is a series of tries, the

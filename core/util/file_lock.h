@@ -22,8 +22,10 @@ namespace quillon {
 // such a program leaves behind, holds the lock.
 class FileLock {
  public:
-  // Takes the lock on `path`, creating the file (mode 0600) when it is
-  // missing; a link there is not followed. While another holder has it,
+  // Takes the lock on `path`, creating the file (mode 0600; made by root in
+  // another user's folder, it is given to that user) when it is missing; a
+  // link there is not followed. The file is opened for reading only, which
+  // is all flock needs. While another holder has it,
   // tries again until `patience` has passed. Absent when the other holder
   // still has it then; an error when the file cannot be opened or locked (a
   // read-only folder, a file of another kind, a file system without locks).

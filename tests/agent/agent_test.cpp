@@ -9,6 +9,7 @@
 
 #include "agent/fake_outside.h"
 #include "support/scoped_environment.h"
+#include "support/store_files.h"
 #include "support/temporary_folder.h"
 #include "util/iso8601.h"
 
@@ -39,7 +40,7 @@ class Tick : public ::testing::Test {
     settings.schedule.isEnabled = schedule;
     settings.snapshots.isEnabled = snapshots;
     settings.snapshots.limitsAge = false;
-    store.save(settings);
+    EXPECT_TRUE(store.saveSettings(settings));
   }
   std::string file(const char* name) const {
     std::ifstream in(store.directory() / name, std::ios::binary);
@@ -150,7 +151,7 @@ TEST_F(Tick, APauseHoldsADueBackupKeepsTheCleanupAndEndsByItself) {
   waiting.waiting = WaitReason::onBattery();
   store.save(waiting);
   outside.snapshotList = snapshots();
-  store.save(BackupPause{now - 60, now + 3600});
+  testing::putPause(store, BackupPause{now - 60, now + 3600});
 
   EXPECT_EQ(tick(), "Deleted 1 local snapshot\nBackups are paused until 12/16/26, 4:00\u202FPM");
   EXPECT_EQ(outside.commands, (std::vector<std::string>{"delete 2026-12-16-070000"}));
@@ -172,12 +173,49 @@ TEST_F(Tick, APauseHoldsADueBackupKeepsTheCleanupAndEndsByItself) {
 
   // A pause without an end holds until resumed; with the schedule off there
   // is nothing to hold.
-  store.save(BackupPause{now, std::nullopt});
+  testing::putPause(store, BackupPause{now, std::nullopt});
   now = now + 86400;
   EXPECT_EQ(tick(), "No snapshots to clean up\nBackups are paused until resumed");
   settings(false, false);
   EXPECT_EQ(tick(), "Schedule is off");
   EXPECT_TRUE(store.loadPause().has_value());
+}
+
+// A person pauses again while a tick is between reading a pause that is
+// over and removing it: the new pause stays, and no end is logged.
+TEST_F(Tick, APauseSavedWhileTheTickEndsAnOldOneIsKept) {
+  struct PausingMeanwhile : FakeOutside {
+    const Store* store = nullptr;
+    Instant at;
+    std::optional<BackupPause> saved;
+    void pauseFoundOver() override { saved = valueOrNothing(store->pause(at, at + 7200, renderings())); }
+  };
+  PausingMeanwhile meanwhile;
+  meanwhile.store = &store;
+  meanwhile.at = now;
+  settings(true, false);
+  testing::putPause(store, BackupPause{now - 7200, now - 60});
+
+  EXPECT_EQ(Agent::tick(now, store, false, meanwhile), "Backups are paused until 12/16/26, 5:00\u202FPM");
+  ASSERT_TRUE(meanwhile.saved.has_value());
+  EXPECT_EQ(store.loadPause(), meanwhile.saved);
+  EXPECT_EQ(meanwhile.commands, std::vector<std::string>());
+  EXPECT_EQ(messages(), std::vector<std::string>{"Paused backups until 12/16/26, 5:00\u202FPM"});
+}
+
+// A tick that cannot take its turn could run beside another one: it does
+// nothing at all, and says why.
+TEST_F(Tick, ATickThatCannotTakeItsTurnDoesNothing) {
+  settings(true, true);
+  outside.snapshotList =
+      std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-01-100000", Calendar::current())};
+  std::filesystem::create_directories(store.directory() / "tick.lock");
+  const std::string report = tick();
+  EXPECT_TRUE(report.starts_with(Agent::noTurnOpening)) << report;
+  EXPECT_NE(report.find("tick.lock: Is a directory"), std::string::npos) << report;
+  EXPECT_EQ(outside.commands, std::vector<std::string>());
+  EXPECT_FALSE(std::filesystem::exists(store.directory() / "state.json"));
+  EXPECT_EQ(messages(), std::vector<std::string>());
 }
 
 TEST_F(Tick, WaitingIsSavedAndClearedByTheNextOtherDecision) {
@@ -197,7 +235,7 @@ TEST_F(Tick, ConditionsComeFromTheMachine) {
   settings.schedule.isEnabled = true;
   settings.schedule.requiresPower = true;
   settings.schedule.waitsForIdle = true;
-  store.save(settings);
+  EXPECT_TRUE(store.saveSettings(settings));
   outside.power = false;
   EXPECT_EQ(tick(), "Waiting for the Mac to be connected to power");
   outside.power = true;
@@ -246,7 +284,7 @@ TEST_F(Tick, AsksThePowerAndIdleProbesOnlyWhenTheDecisionReachesThem) {
     settings.schedule.hasQuietHours = c.quiet;
     settings.schedule.quietStart = {14, 0};
     settings.schedule.quietEnd = {16, 30};
-    store.save(settings);
+    EXPECT_TRUE(store.saveSettings(settings));
     AgentState state;
     if (!c.due) state.lastAttempt = at("2026-12-16T12:00:00-05:00");
     store.save(state);
@@ -330,7 +368,7 @@ TEST_F(Tick, AScheduleWithoutTimesHasNoNextBackupButIsStillChecked) {
   settings.schedule.isEnabled = true;
   settings.schedule.mode = BackupSchedule::Mode::calendar;
   settings.schedule.weekdays = {};
-  store.save(settings);
+  EXPECT_TRUE(store.saveSettings(settings));
   AgentState state;
   state.lastAttempt = at("2026-12-16T12:00:00-05:00");
   store.save(state);
@@ -344,7 +382,7 @@ TEST_F(Tick, QuietHoursAreSavedWithTheirEnd) {
   settings.schedule.hasQuietHours = true;
   settings.schedule.quietStart = {14, 0};
   settings.schedule.quietEnd = {16, 30};
-  store.save(settings);
+  EXPECT_TRUE(store.saveSettings(settings));
   EXPECT_EQ(tick(), "Waiting for quiet hours to end at 4:30\u202FPM");
   EXPECT_EQ(store.loadState().waiting, WaitReason::quietHours(at("2026-12-16T16:30:00-05:00")));
   EXPECT_NE(file("state.json").find("\"until\" : \"2026-12-16T21:30:00Z\""), std::string::npos);
@@ -508,7 +546,9 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
     settings.snapshots.isEnabled = true;
     settings.snapshots.limitsAge = true;
     c.change(settings);
-    store.save(settings);
+    // Put in place as another program may leave it: the store's own
+    // change refuses settings larger than it reads.
+    testing::putSettings(store, settings);
     AgentState state;
     state.lastAttempt = now - 3600;
     store.save(state);

@@ -142,7 +142,7 @@ TEST_F(SmallDisk, OnAReadOnlyDiskNothingChangesAndTheTickReportsAsUsual) {
   expectNormalTick();
   direct.save(checkedAt(kNoon + 60));
   direct.log(ActivityEntry::Kind::error, "lost");
-  direct.clearActivity();
+  EXPECT_FALSE(direct.clearActivity());
   EXPECT_EQ(readFile(store / "state.json").value(), state);
   EXPECT_EQ(readFile(store / "activity.jsonl").value(), log);
   EXPECT_EQ(messages(direct.activity(10)), std::vector<std::string>{"Started a scheduled backup"});

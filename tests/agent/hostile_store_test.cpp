@@ -158,8 +158,7 @@ TEST_F(HostileStore, EveryCompanionCommandEndsAndNamesWhatItCannotRead) {
 
     const auto set = quillon({"set", "schedule.isEnabled=false"});
     EXPECT_EQ(set.status, 1);
-    EXPECT_EQ(set.err, settingsPath.string() + " can't be read, so nothing was changed (quillon check tells more): " +
-                           problem + "\n");
+    EXPECT_EQ(set.err, settingsPath.string() + " can't be read, so nothing was changed: " + problem + "\n");
     EXPECT_EQ(std::filesystem::symlink_status(settingsPath).type(),
               hostile.kind == Hostile::fifo      ? std::filesystem::file_type::fifo
               : hostile.kind == Hostile::endless ? std::filesystem::file_type::symlink

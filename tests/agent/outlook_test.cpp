@@ -44,7 +44,7 @@ TEST(Outlook, CountsFromTheLaterOfTheLastBackupAndTheLastAttempt) {
 TEST(Outlook, DecidesAsTheTickDoes) {
   testing::TemporaryFolder folder;
   const Store store(folder.path());
-  store.save(QuillonSettings{everyHours(1), SnapshotPolicy()});
+  EXPECT_TRUE(store.saveSettings(QuillonSettings{everyHours(1), SnapshotPolicy()}));
   const struct {
     const char* name;
     bool power;

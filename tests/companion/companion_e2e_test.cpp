@@ -474,8 +474,7 @@ TEST_F(Companion, SetStartsFromTheDefaultsWithoutAFileButNeverReplacesAnUnreadab
     const auto result = quillon({"set", "schedule.isEnabled=true"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind(path + " can't be read, so nothing was changed (quillon check tells more): ", 0), 0u)
-        << result.err;
+    EXPECT_EQ(result.err.rfind(path + " can't be read, so nothing was changed: ", 0), 0u) << result.err;
     EXPECT_EQ(read(store / "settings.json"), broken);
   }
 }
@@ -921,6 +920,19 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
     std::filesystem::remove_all(store / "activity.jsonl");
     environment["QUILLON_E2E_NOW"] = kNow;
   }
+}
+
+// A real clock has a fraction of a second, which the pause's file does not
+// keep: the pause is saved all the same, and said to be.
+TEST_F(Companion, APauseIsSavedUnderAClockWithAFractionOfASecond) {
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T12:00:00.75Z";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"pause", "2h"}, {"pause"}}) {
+    const auto paused = quillon(arguments);
+    EXPECT_EQ(paused.status, 0) << paused.err;
+    EXPECT_EQ(paused.err, "");
+    EXPECT_EQ(parsed(read(store / "pause.json"))["since"], "2026-12-16T12:00:00Z");
+  }
+  EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["paused"], true);
 }
 
 TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {

@@ -50,12 +50,12 @@ TEST_F(StoreTest, AMissingFolderGivesDefaultsAndIsNotCreated) {
   EXPECT_EQ(store.loadSettings(), QuillonSettings());
   EXPECT_EQ(store.loadState(), AgentState());
   EXPECT_TRUE(store.activity(10).empty());
-  store.clearActivity();
+  EXPECT_TRUE(store.clearActivity());
   EXPECT_FALSE(fs::exists(folder.path() / "parent"));
 }
 
 TEST_F(StoreTest, SavingSettingsCreatesTheFoldersAndWritesThePlatformLayout) {
-  store.save(QuillonSettings());
+  ASSERT_TRUE(store.saveSettings(QuillonSettings()));
   EXPECT_EQ(contents("settings.json"),
             "{\n"
             "  \"schedule\" : {\n"
@@ -103,7 +103,7 @@ TEST_F(StoreTest, SavingSettingsCreatesTheFoldersAndWritesThePlatformLayout) {
   QuillonSettings changed;
   changed.snapshots.isEnabled = true;
   changed.schedule.weekdays = {2, 6};
-  store.save(changed);
+  ASSERT_TRUE(store.saveSettings(changed));
   EXPECT_EQ(store.loadSettings(), changed);
 }
 
@@ -230,10 +230,10 @@ TEST_F(StoreTest, DamagedLinesCountAndAreSkippedButBlankLinesDoNot) {
 }
 
 TEST_F(StoreTest, ClearingRemovesOnlyTheLog) {
-  store.clearActivity();
+  ASSERT_TRUE(store.clearActivity());
   store.save(AgentState());
   store.log(ActivityEntry::Kind::backup, "old");
-  store.clearActivity();
+  ASSERT_TRUE(store.clearActivity());
   EXPECT_TRUE(store.activity(5).empty());
   EXPECT_TRUE(fs::exists(file("state.json")));
   store.log(ActivityEntry::Kind::backup, "new");
@@ -250,11 +250,11 @@ TEST(UnboundStore, NeverTouchesTheWorkingDirectory) {
   AgentState state;
   state.lastCheck = kNoon;
   store.save(state);
-  store.save(QuillonSettings());
+  EXPECT_FALSE(store.saveSettings(QuillonSettings()));
   store.log(ActivityEntry::Kind::backup, "x");
   EXPECT_EQ(store.loadState(), AgentState());
   EXPECT_TRUE(store.activity(1).empty());
-  store.clearActivity();
+  EXPECT_FALSE(store.clearActivity());
   EXPECT_FALSE(store.lockTicks(std::chrono::milliseconds(0)));
   EXPECT_FALSE(store.lockEdits(std::chrono::milliseconds(0)));
   fs::current_path(previous);
