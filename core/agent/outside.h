@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,9 @@ class Outside : public CleanupEnvironment {
   virtual double idleSeconds() = 0;
   // The user's current calendar, asked for once per tick.
   virtual Calendar calendar() = 0;
+  // The folder of the tick's cache (quillonCacheDirectory() on the real
+  // machine); absent when there is none, which costs only time.
+  virtual std::optional<std::filesystem::path> cacheDirectory() = 0;
 
   // The real machine: the build's tmutil and preferences file, the system
   // probes, and the user's own region (Renderings::user()) in the system
