@@ -35,7 +35,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-quillon_install_packages "${QUILLON_MACOS_CHECK_PACKAGES[@]}" "${QUILLON_SHELL_PACKAGES[@]}"
+quillon_install_packages "${QUILLON_MACOS_CHECK_PACKAGES[@]}" "${QUILLON_SHELL_PACKAGES[@]}" \
+  "${QUILLON_SCHEMA_PACKAGES[@]}"
 build="$root/build/test"
 quillon_configure "$build" -DQUILLON_BUILD_TESTS=ON -DQUILLON_CHECK_MACOS_SOURCES=ON
 cmake --build "$build" --parallel "$(nproc)"
