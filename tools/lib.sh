@@ -17,6 +17,10 @@ QUILLON_MACOS_CHECK_PACKAGES=(clang-16 libc++-16-dev libc++abi-16-dev googletest
 QUILLON_COREFOUNDATION_PACKAGES=(clang-16 libclang-rt-16-dev libicu-dev tzdata)
 # The shells whose completions the suite runs.
 QUILLON_SHELL_PACKAGES=(bash zsh fish)
+# What runs the JSON Schemas of the store's records in the suite
+# (tests/store/schemas_test.py): Debian 12's is 4.10, with drafts up to
+# 2020-12.
+QUILLON_SCHEMA_PACKAGES=(python3-jsonschema)
 
 # quillon_install_packages [EXTRA_PACKAGES...]
 quillon_install_packages() {

@@ -11,18 +11,19 @@ namespace quillon {
 
 namespace {
 
-// The tick's own record of its last "Next backup" date, beside the store's
-// files; no one else reads it.
+// The tick's own record of its last "Next backup" date, in the cache folder;
+// no one else reads it.
 constexpr std::string_view kRenderingsFile = "renderings.json";
 
 // The next backup's date for the report. Most ticks find the same next run
-// as the one before, so its rendering is remembered in the store's folder:
+// as the one before, so its rendering is remembered in the cache folder:
 // those ticks read it back and never load the platform's formatters. A dry
 // run reads the record but leaves it as it is.
-std::string nextBackupText(Instant next, const Store& store, bool dryRun, Outside& outside) {
+std::string nextBackupText(Instant next, bool dryRun, Outside& outside) {
   const Renderings& renderings = outside.renderings();
-  if (store.directory().empty()) return renderings.shortDateTime(next);
-  return rememberedShortDateTime(renderings, next, store.directory() / kRenderingsFile,
+  const auto cache = outside.cacheDirectory();
+  if (!cache) return renderings.shortDateTime(next);
+  return rememberedShortDateTime(renderings, next, *cache / kRenderingsFile,
                                  dryRun ? Remembering::readOnly : Remembering::readAndWrite);
 }
 
@@ -47,7 +48,7 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
   if (decision.as<BackupDecision::Off>()) return "Schedule is off";
   if (const auto* notDue = decision.as<BackupDecision::NotDue>()) {
     if (!notDue->next) return "No backup times set";
-    return "Next backup " + nextBackupText(*notDue->next, store, dryRun, outside);
+    return "Next backup " + nextBackupText(*notDue->next, dryRun, outside);
   }
   if (const auto* wait = decision.as<BackupDecision::Wait>()) {
     state.waiting = wait->reason;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "agent/service_manager.h"
+#include "store/store_paths.h"
 #include "util/error.h"
 
 namespace quillon::LaunchAgent {
@@ -11,6 +12,8 @@ namespace quillon::LaunchAgent {
 // The agent's launch-service property list, as installed and as the service
 // manager looks it up.
 inline constexpr std::string_view plistName = "app.quillon.agent.plist";
+static_assert(plistName.starts_with(agentIdentifier) && plistName.substr(agentIdentifier.size()) == ".plist",
+              "the plist's stem, the label, is the agent's identifier");
 
 // The process's one handle for the agent's service, made on first use (also
 // when several threads ask at once) and kept until the process ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ class Outside : public CleanupEnvironment {
   // removal, which another process may precede with a pause of its own;
   // nothing happens here but in a test that steps in at that moment.
   virtual void pauseFoundOver() {}
+  // The folder of the tick's cache (quillonCacheDirectory() on the real
+  // machine); absent when there is none, which costs only time.
+  virtual std::optional<std::filesystem::path> cacheDirectory() = 0;
 
   // The real machine: the build's tmutil and preferences file, the system
   // probes, and the user's own region (Renderings::user()) in the system

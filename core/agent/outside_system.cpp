@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "store/store_paths.h"
 #include "system/system_state.h"
 #include "timemachine/time_machine.h"
 
@@ -34,6 +35,7 @@ class SystemOutside final : public Outside {
   bool isOnPower() override { return SystemState::isOnPower(); }
   double idleSeconds() override { return SystemState::idleSeconds(); }
   Calendar calendar() override { return Calendar::current(); }
+  std::optional<std::filesystem::path> cacheDirectory() override { return quillonCacheDirectory(); }
 
  private:
   std::optional<Renderings> renderings_;

@@ -1,10 +1,14 @@
 #include "region/remembered_rendering.h"
 
+#include <sys/stat.h>
+
 #include <optional>
+#include <string_view>
 
 #include "util/atomic_file.h"
 #include "util/file_io.h"
 #include "util/json.h"
+#include "util/utf8.h"
 
 namespace quillon {
 
@@ -12,6 +16,29 @@ namespace {
 
 // A record holds one key and one short text; anything larger is not one.
 constexpr std::size_t kMaxRecordBytes = 4096;
+// A date and a time as the formatters write them take a few dozen bytes.
+constexpr std::size_t kMaxTextBytes = 256;
+
+// Whether a formatter could have written `text`: the record's file is
+// anyone's to edit, and its text goes straight to a terminal and the log, so
+// a line break, a control character (C0, DEL, C1) or a character that turns
+// the direction of what follows (embeddings, overrides, isolates) rules it
+// out. The formatters' own marks of direction (U+200E, U+200F, U+061C) and
+// their spaces (U+202F) stay.
+bool couldBeRendering(std::string_view text) {
+  if (text.empty() || text.size() > kMaxTextBytes) return false;
+  while (!text.empty()) {
+    const auto point = decodeUtf8(text);
+    if (!point) return false;
+    const char32_t c = point->value;
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool breaksLine = c == 0x2028 || c == 0x2029;
+    const bool turnsDirection = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (control || breaksLine || turnsDirection) return false;
+    text.remove_prefix(point->length);
+  }
+  return true;
+}
 
 // The remembered text, when `file` holds one under `key`.
 std::optional<std::string> recalled(const std::filesystem::path& file, const std::string& key) {
@@ -24,8 +51,19 @@ std::optional<std::string> recalled(const std::filesystem::path& file, const std
   std::optional<Error> error;
   json::take(json::stringMember(*record, "key"), storedKey, error) &&
       json::take(json::stringMember(*record, "text"), text, error);
-  if (error || storedKey != key || text.empty()) return std::nullopt;
+  if (error || storedKey != key || !couldBeRendering(text)) return std::nullopt;
   return text;
+}
+
+// Makes the record's folder and any missing folder above it, private to the
+// user as a cache folder should be (the XDG rules ask 0700 of the folders
+// they name); one that exists is left as it is. Best effort: the write tells.
+void makeFolder(const std::filesystem::path& folder) {
+  std::filesystem::path made;
+  for (const auto& part : folder) {
+    made /= part;
+    (void)::mkdir(made.c_str(), 0700);
+  }
 }
 
 }  // namespace
@@ -38,6 +76,7 @@ std::string rememberedShortDateTime(const Renderings& renderings, Instant at, co
   std::string text = renderings.shortDateTime(at);
   if (remembering == Remembering::readAndWrite && !text.empty() && renderings.hasPlatformFormats()) {
     // Best effort: without the record the next run renders again.
+    makeFolder(file.parent_path());
     (void)writeFileAtomically(file, encodeCompact(Json{{"key", *key}, {"text", text}}));
   }
   return text;

@@ -10,8 +10,10 @@ namespace quillon {
 // Replaces `target` with `content` so that a reader in any process sees the
 // old file or the new one, never a mixture, and a crash at any point leaves
 // the old file whole. The new content goes to a temporary file of a unique
-// name beside `target` (created exclusively, never through an existing link),
-// is flushed to disk, and is then renamed over `target`. The temporary file
+// name beside `target`, ".NAME.<16 lower-case hex digits>.tmp" for a target
+// named NAME (a fixed form, which quillon-store(5) tells readers to pass
+// over), created exclusively and never through an existing link; it is
+// flushed to disk, and is then renamed over `target`. The temporary file
 // is removed on every failure. A file that is replaced keeps its
 // permissions; a new one gets the process's defaults. When `target` is a
 // link of the writer's own, the write goes through it: the file it leads to

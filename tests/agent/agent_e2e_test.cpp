@@ -174,5 +174,32 @@ TEST_F(AgentExecutable, RendersTheNextBackupInTheUsersLocaleAndZoneAndWaitsOnBat
       << read(store / "state.json");
 }
 
+// The remembered rendering is a cache: it goes to the XDG cache folder, never
+// beside the person's files, and a forged text there is not printed.
+TEST_F(AgentExecutable, RemembersTheNextBackupInTheCacheFolderOnly) {
+  settings(true, false);
+  const Instant attempt = Instant::now() - 3600;
+  folder.write("home/.local/share/Quillon/state.json", "{\"lastAttempt\":\"" + iso8601Text(attempt).value() + "\"}");
+  const Instant next = parseIso8601(iso8601Text(attempt).value()).value() + 4 * 3600;
+  const std::string expected =
+      "Next backup " + Renderings(Region{"en_US", "America/New_York"}).shortDateTime(next) + "\n";
+
+  EXPECT_EQ(run().out, expected);
+  const auto byDefault = folder.path() / "home/.cache/Quillon/renderings.json";
+  EXPECT_TRUE(std::filesystem::exists(byDefault));
+  environment["XDG_CACHE_HOME"] = (folder.path() / "cache").string();
+  EXPECT_EQ(run().out, expected);
+  const auto record = folder.path() / "cache/Quillon/renderings.json";
+  ASSERT_TRUE(std::filesystem::exists(record));
+  EXPECT_FALSE(std::filesystem::exists(store / "renderings.json"));
+
+  std::string forged = read(record);
+  const auto text = forged.find("\"text\":\"");
+  ASSERT_NE(text, std::string::npos);
+  forged.insert(text + 8, "\\u001b]0;owned\\u0007\\nStarted a backup\\n");
+  folder.write("cache/Quillon/renderings.json", forged);
+  EXPECT_EQ(run().out, expected);
+}
+
 }  // namespace
 }  // namespace quillon

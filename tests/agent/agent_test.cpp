@@ -562,39 +562,91 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
   }
 }
 
-// The common tick finds the same next run as the one before: its date is
-// rendered once and read back from the store's folder after that. A dry run
-// reads the record but writes none.
-TEST_F(Tick, RemembersTheNextBackupsDateAcrossTicks) {
+// A tick that finds the next backup at 4 PM in New York, in en_US with the
+// system's zone, where the date is remembered.
+class NextBackup : public Tick {
+ protected:
+  void SetUp() override {
 #ifdef __APPLE__
-  GTEST_SKIP() << "The Mac's formatters follow the user's settings, so nothing is remembered";
+    GTEST_SKIP() << "The Mac's formatters follow the user's settings, so nothing is remembered";
 #endif
-  const testing_support::ScopedEnvironment zone("TZ", "America/New_York");
-  settings(true, false);
+    settings(true, false);
+    state.lastAttempt = at("2026-12-16T12:00:00-05:00");
+    store.save(state);
+    outside.where = Region{"en_US", ""};
+  }
+
+  const testing_support::ScopedEnvironment zone{"TZ", "America/New_York"};
   AgentState state;
-  state.lastAttempt = at("2026-12-16T12:00:00-05:00");
-  store.save(state);
-  outside.where = Region{"en_US", ""};
-  const auto record = store.directory() / "renderings.json";
+};
+
+// The common tick finds the same next run as the one before: its date is
+// rendered once and read back from the cache folder after that, which is
+// made when missing. A dry run reads the record but writes none. Nothing of
+// it goes to the store's folder.
+TEST_F(NextBackup, IsRememberedAcrossTicksInTheCacheFolder) {
+  outside.cache = folder.path() / "cache" / "Quillon";
+  const auto record = *outside.cache / "renderings.json";
+  const auto remembered = [&record] {
+    std::ifstream in(record, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+  };
 
   EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:00\u202FPM");
-  EXPECT_FALSE(std::filesystem::exists(record));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "cache"));
   EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
   ASSERT_TRUE(std::filesystem::exists(record));
+  EXPECT_EQ(std::filesystem::status(*outside.cache).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_FALSE(std::filesystem::exists(store.directory() / "renderings.json"));
 
   // Under the same key the record answers, not the formatter.
-  const std::string remembered = file("renderings.json");
-  const auto text = remembered.find("4:00");
+  const std::string kept = remembered();
+  const auto text = kept.find("4:00");
   ASSERT_NE(text, std::string::npos);
-  std::ofstream(record, std::ios::binary) << std::string(remembered).replace(text, 4, "4:01");
+  std::ofstream(record, std::ios::binary) << std::string(kept).replace(text, 4, "4:01");
   EXPECT_EQ(tick(), "Next backup 12/16/26, 4:01\u202FPM");
   EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:01\u202FPM");
+
+  // A text that no formatter makes is never printed: the tick renders again.
+  std::ofstream(record, std::ios::binary) << std::string(kept).replace(text, 4, "4:00\\nStarted a backup\\u001b[2J");
+  EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(remembered(), kept);
 
   // A new next run is rendered again, and remembered in its place.
   state.lastAttempt = at("2026-12-16T12:30:00-05:00");
   store.save(state);
   EXPECT_EQ(tick(), "Next backup 12/16/26, 4:30\u202FPM");
-  EXPECT_NE(file("renderings.json").find("4:30"), std::string::npos);
+  EXPECT_NE(remembered().find("4:30"), std::string::npos);
+}
+
+// The cache saves time only: without a cache folder, or with one that
+// cannot be made or written, the tick reports and saves the same.
+TEST_F(NextBackup, IsReportedTheSameWithoutAUsableCacheFolder) {
+  folder.write("not-a-folder", "");
+  std::filesystem::create_directory(folder.path() / "read-only");
+  std::filesystem::permissions(folder.path() / "read-only",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const struct {
+    const char* name;
+    std::optional<std::filesystem::path> cache;
+  } cases[] = {
+      {"no cache folder", std::nullopt},
+      {"a file in the way", folder.path() / "not-a-folder" / "Quillon"},
+      {"a read-only folder", folder.path() / "read-only"},
+      {"below a read-only folder", folder.path() / "read-only" / "Quillon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    outside.cache = c.cache;
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+      EXPECT_EQ(store.loadState().lastCheck, now);
+    }
+  }
+  std::filesystem::permissions(folder.path() / "read-only", std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@ class FakeOutside : public Outside {
   double idle = 0;
   std::optional<DiskSpace> disk;
   Region where{"en_US", "America/New_York"};
+  std::optional<std::filesystem::path> cache;  // none unless a test gives one
 
   std::vector<std::string> commands;
   int statusReads = 0;
@@ -74,6 +76,7 @@ class FakeOutside : public Outside {
     return idle;
   }
   Calendar calendar() override { return *Calendar::forZone(where.timeZone); }
+  std::optional<std::filesystem::path> cacheDirectory() override { return cache; }
 
  private:
   std::optional<Renderings> made;

@@ -8,6 +8,7 @@ extern "C" {
 
 typedef unsigned int sysdir_search_path_enumeration_state;
 typedef enum {
+  SYSDIR_DIRECTORY_CACHES = 13,
   SYSDIR_DIRECTORY_APPLICATION_SUPPORT = 14,
 } sysdir_search_path_directory_t;
 typedef enum {

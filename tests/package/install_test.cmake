@@ -30,6 +30,11 @@ expect_file("${installed}/bin/quillon-agent")
 expect_file("${installed}/include/quillon/agent/launch_agent.h")
 expect_file("${installed}/include/quillon/util/version.h")
 expect_file("${installed}/${MANDIR}/man1/quillon-agent.1")
+# The store's folder as a contract: its page and the schemas of its records.
+expect_file("${installed}/${MANDIR}/man5/quillon-store.5")
+foreach(record settings state pause activity-entry)
+  expect_file("${installed}/share/quillon/schemas/${record}.schema.json")
+endforeach()
 # The shell completions, where bash-completion, zsh and fish look for them.
 expect_file("${installed}/share/bash-completion/completions/quillon")
 expect_file("${installed}/share/zsh/site-functions/_quillon")

@@ -77,6 +77,46 @@ TEST_F(RememberedRendering, TakesADamagedRecordForNone) {
   }
 }
 
+// The record's text goes to a terminal as it stands: a text that no formatter
+// makes is rendered again and replaced, and one that a formatter could have
+// made is kept.
+TEST_F(RememberedRendering, TakesOnlyATextThatAFormatterCouldHaveMade) {
+  const struct {
+    const char* name;
+    std::string text;
+  } forged[] = {
+      {"a line feed", "16.12.26, 20:14\nStarted a backup"},
+      {"a carriage return", "16.12.26\r20:14"},
+      {"an escape sequence", "\x1b[2J\x1b]0;title\x07 16.12.26"},
+      {"a tab", "16.12.26,\t20:14"},
+      {"DEL", "16.12.26\x7f"},
+      {"a C1 control (CSI)", "16.12.26 \u009b2J"},
+      {"a line separator",
+       "16.12.26\u2028"
+       "20:14"},
+      {"a direction override",
+       "\u202e"
+       "41:02 ,62.21.61"},
+      {"a direction isolate",
+       "\u2067"
+       "16.12.26\u2069"},
+      {"a NUL", std::string("16.12.26\0 20:14", 15)},
+      {"a text longer than a rendering", std::string(257, '1')},
+  };
+  for (const auto& c : forged) {
+    SCOPED_TRACE(c.name);
+    folder.write("renderings.json", record(key, c.text));
+    EXPECT_EQ(remembered(Remembering::readOnly), "16.12.26, 20:14");
+    EXPECT_EQ(remembered(), "16.12.26, 20:14");
+    EXPECT_EQ(onDisk(), record(key, "16.12.26, 20:14"));
+  }
+  for (const std::string& kept :
+       {std::string("12/16/26, 4:00\u202FPM"), std::string("\u200f16.12.26 \u061c20:14"), std::string(256, '1')}) {
+    folder.write("renderings.json", record(key, kept));
+    EXPECT_EQ(remembered(), kept);
+  }
+}
+
 TEST_F(RememberedRendering, NeverWaitsOnAFifoInTheRecordsPlace) {
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   EXPECT_EQ(remembered(Remembering::readOnly), "16.12.26, 20:14");

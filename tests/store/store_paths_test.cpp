@@ -41,6 +41,29 @@ TEST(UserDataDirectory, FallsBackToTheAccountsHomeWithoutHome) {
   EXPECT_EQ(directory->filename(), "share");
 }
 
+TEST(QuillonCacheDirectory, IsQuillonInTheXdgCacheFolder) {
+  const struct {
+    const char* name;
+    const char* cacheHome;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"absolute cache home", "/cache/home", "/home/ann", "/cache/home/Quillon"},
+      {"relative cache home is ignored", "relative/cache", "/home/ann", "/home/ann/.cache/Quillon"},
+      {"empty cache home is ignored", "", "/home/ann", "/home/ann/.cache/Quillon"},
+      {"no cache home", nullptr, "/home/ann", "/home/ann/.cache/Quillon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedEnvironment cacheHome("XDG_CACHE_HOME", c.cacheHome);
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", "/data/home");
+    const ScopedEnvironment home("HOME", c.home);
+    EXPECT_EQ(quillonCacheDirectory(), std::filesystem::path(c.expected));
+    // Never the store's folder, whatever the variables say.
+    EXPECT_NE(quillonCacheDirectory(), Store(*userDataDirectory() / "Quillon").directory());
+  }
+}
+
 TEST(StoreShared, LivesInQuillonOfTheUserDataDirectory) {
   EXPECT_EQ(Store::shared().directory(), *userDataDirectory() / "Quillon");
   EXPECT_EQ(&Store::shared(), &Store::shared());
