@@ -59,9 +59,11 @@ class Store {
   QuillonSettings loadSettings() const;
   AgentState loadState() const;
 
-  // Replaces the file atomically, creating the folder when needed.
+  // Replaces the file atomically, creating the folder when needed. The
+  // state's save says whether it was made: a start of a backup is recorded
+  // before it is made, and not made when it cannot be recorded.
   void save(const QuillonSettings& settings) const;
-  void save(const AgentState& state) const;
+  Expected<void> save(const AgentState& state) const;
 
   // The pause in "pause.json"; absent when there is none or it does not read,
   // so a damaged file pauses nothing.
@@ -72,9 +74,11 @@ class Store {
 
   // What keeps the store from working, each saying what and why: a file of
   // the folder that exists but cannot be read, or a folder in which no file
-  // can be written (tried with a file of its own, removed at once; a folder
-  // not made yet is tried in its nearest existing parent). Empty when all is
-  // well. settings.json is left to the settings' own reading.
+  // can be written (tried with a file of its own holding a block of bytes,
+  // so that a full disk shows, removed at once). A folder not made yet is
+  // not made here, nor is anything written elsewhere: its nearest existing
+  // parent is only asked whether it may be written. Empty when all is well.
+  // settings.json is left to the settings' own reading.
   std::vector<Error> problems() const;
 
   // Appends an entry dated by the system clock now, to a regular file only:
@@ -108,7 +112,7 @@ class Store {
  private:
   // The named file of the folder; absent for an unbound store.
   std::optional<std::filesystem::path> file(std::string_view name) const;
-  void save(const Expected<Json>& value, std::string_view to) const;
+  Expected<void> save(const Expected<Json>& value, std::string_view to) const;
   // The file's record; absent when it is missing or invalid.
   template <typename Record>
   std::optional<Record> load(std::string_view from) const;
