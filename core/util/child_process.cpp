@@ -349,17 +349,18 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   int lookInterval = 1;  // ms; grows to 50 where there is no exit notice
   std::optional<Clock::time_point> graceEnds;  // once the child has ended
   bool groupTerminated = false;
-  std::optional<Clock::time_point> noticeAt;
-  if (notice.say) noticeAt = start + notice.after;
+  // Said at most once, and only while the child runs within its time.
+  const auto noticeAt = start + notice.after;
+  bool noticeDue = static_cast<bool>(notice.say);
   while (true) {
     const bool reading = output->readEnd.isOpen() || errors->readEnd.isOpen();
     const auto now = Clock::now();
     int timeout = 0;
     if (!graceEnds && child.hasExited()) graceEnds = now + kDescendantsGrace;
-    if (noticeAt && (graceEnds || terminationSent)) noticeAt.reset();
-    if (noticeAt && now >= *noticeAt) {
+    if (graceEnds || terminationSent) noticeDue = false;
+    if (noticeDue && now >= noticeAt) {
       notice.say();
-      noticeAt.reset();
+      noticeDue = false;
     }
     if (!graceEnds) {
       if (!terminationSent && now >= terminateAt) {
@@ -376,7 +377,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       // 50 ms at most, starting 1 ms apart, as a child that has closed its
       // output is usually just exiting.
       timeout = millisecondsUntil(terminationSent ? killAt : terminateAt, now);
-      if (noticeAt) timeout = std::min(timeout, millisecondsUntil(*noticeAt, now));
+      if (noticeDue) timeout = std::min(timeout, millisecondsUntil(noticeAt, now));
       if (!exited.isOpen()) {
         timeout = std::min(timeout, lookInterval);
         lookInterval = std::min(lookInterval * 2, 50);
