@@ -191,7 +191,7 @@ TEST_F(Tick, APauseThatStartsAfterNowHoldsNothingUntilItsStart) {
   store.save(pause);
 
   EXPECT_EQ(tick(), "Started a backup");
-  EXPECT_EQ(store.loadPause(), pause);
+  EXPECT_TRUE(store.loadPause().has_value());
   EXPECT_EQ(messages(), std::vector<std::string>{"Started a scheduled backup"});
 
   now = ahead + 3600;

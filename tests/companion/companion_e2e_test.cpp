@@ -828,11 +828,12 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
 // hold the store is left as it was, its time of change included, and
 // doctor says that the store's folder is still to be made.
 TEST_F(Companion, StatusAndDoctorWriteNothingWhereThereIsNoStoreYet) {
-  for (const char* home : {"home", "no-such-home"}) {
+  std::filesystem::create_directories(folder.path() / "empty");
+  for (const char* home : {"home", "empty/no-such-home"}) {
     SCOPED_TRACE(home);
     std::filesystem::remove_all(store);
     environment["HOME"] = (folder.path() / home).string();
-    const auto existing = std::filesystem::exists(folder.path() / home) ? folder.path() / home : folder.path();
+    const auto existing = std::filesystem::exists(folder.path() / home) ? folder.path() / home : folder.path() / "empty";
     // A day back, so that any change of the folder shows.
     std::filesystem::last_write_time(existing, std::filesystem::last_write_time(existing) - std::chrono::hours(24));
     const auto untouched = std::filesystem::last_write_time(existing);

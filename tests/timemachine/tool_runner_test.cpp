@@ -131,31 +131,31 @@ class ToolTimeLimitTest : public ToolRunnerTest {
 TEST_F(ToolTimeLimitTest, ASilentChildPastTheLimitIsTerminated) {
   const auto output = runTimed("exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool was ended after 300 ms");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
 }
 
 TEST_F(ToolTimeLimitTest, TextWrittenBeforeTheTerminationIsTheMessage) {
   const auto output = runTimed("echo 'still working' >&2; exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool was ended after 300 ms: still working");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s: still working");
 }
 
 TEST_F(ToolTimeLimitTest, AChildIgnoringTheTerminationSignalIsKilled) {
   const auto output = runTimed("trap '' TERM; exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool was ended after 300 ms");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
 }
 
 TEST_F(ToolTimeLimitTest, WhatAChildSaysOnTerminationIsKeptWhileAGrandchildHoldsThePipes) {
   const auto output = runTimed("trap 'echo \"interrupted\" >&2; exit 1' TERM; sleep 5 & wait");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool was ended after 300 ms: interrupted");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s: interrupted");
 }
 
 TEST_F(ToolTimeLimitTest, AChildThatClosedItsStreamsIsStillBoundByTheLimit) {
   const auto output = runTimed("exec >&- 2>&-; exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool was ended after 300 ms");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
 }
 
 TEST_F(ToolTimeLimitTest, AGrandchildHoldingThePipesDoesNotHoldTheCall) {
