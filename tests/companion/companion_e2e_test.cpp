@@ -1036,6 +1036,7 @@ TEST_F(Companion, APauseMadeWithTheClockAheadHoldsNothingAndStatusNamesIt) {
       << status.out;
   const Json json = parsed(quillon({"status", "--json"}).out);
   EXPECT_EQ(json["paused"], false);
+  ASSERT_FALSE(json["attention"].empty());
   EXPECT_EQ(json["attention"].back()["code"], "pauseAhead");
 
   EXPECT_EQ(quillon({"run"}).out, "Started a backup\n");
