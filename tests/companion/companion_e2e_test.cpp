@@ -833,7 +833,8 @@ TEST_F(Companion, StatusAndDoctorWriteNothingWhereThereIsNoStoreYet) {
     SCOPED_TRACE(home);
     std::filesystem::remove_all(store);
     environment["HOME"] = (folder.path() / home).string();
-    const auto existing = std::filesystem::exists(folder.path() / home) ? folder.path() / home : folder.path() / "empty";
+    const auto existing =
+        std::filesystem::exists(folder.path() / home) ? folder.path() / home : folder.path() / "empty";
     // A day back, so that any change of the folder shows.
     std::filesystem::last_write_time(existing, std::filesystem::last_write_time(existing) - std::chrono::hours(24));
     const auto untouched = std::filesystem::last_write_time(existing);
