@@ -9,6 +9,7 @@
 #include "agent/agent.h"
 #include "region/visible_text.h"
 #include "store/store.h"
+#include "util/child_process.h"
 #include "util/instant.h"
 #include "util/process_signals.h"
 #include "util/version.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
   // and a reader of the output that has gone must not change the exit status
   // (the failed write is dropped; the tick's files are saved by then).
   quillon::prepareProcessSignals();
+  // The launch service ends the agent with SIGTERM (unload, logout): the
+  // tool it runs, in a process group of its own, goes with it.
+  quillon::endChildOnTermination();
   if (!answer.empty()) {
     print(answer);
     return 0;

@@ -11,6 +11,7 @@
 #include "companion/command_line.h"
 #include "companion/commands.h"
 #include "region/visible_text.h"
+#include "util/child_process.h"
 #include "util/nearest_name.h"
 #include "util/process_signals.h"
 
@@ -70,14 +71,21 @@ int main(int argc, char** argv) {
   // reader that has gone (`quillon log | head`) ends the output, not the
   // process, before a command has finished what it writes to the store.
   quillon::prepareProcessSignals();
+  // Ctrl-C or a closed terminal reaches only this process group: the tool,
+  // in one of its own, goes with it.
+  quillon::endChildOnTermination();
   namespace companion = quillon::companion;
+  const auto parsed = [&](const char* name) { return app->get_subcommand(name)->parsed(); };
+  // The commands that only look, with a person waiting, give the tool less
+  // time than a tick does, and say when it keeps them waiting.
+  const auto queries =
+      quillon::Outside::forQueries([](const std::string& notice) { std::cerr << notice << std::endl; });
   const companion::Companion context{quillon::Store::shared(),
-                                     quillon::Outside::system(),
+                                     parsed("status") || parsed("doctor") ? *queries : quillon::Outside::system(),
                                      quillon::LaunchAgent::userService(),
                                      companion::now(),
                                      std::cout,
                                      std::cerr};
-  const auto parsed = [&](const char* name) { return app->get_subcommand(name)->parsed(); };
   if (parsed("status")) return companion::status(context, options.json);
   if (parsed("doctor")) return companion::doctor(context, options.json);
   if (parsed("next")) return companion::next(context, options.count, options.json);

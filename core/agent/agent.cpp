@@ -55,7 +55,18 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
     return wait->reason.summary(outside.renderings());
   }
   if (dryRun) return "Would start a backup";
+  // The attempt is recorded before it is made: the schedule counts from it,
+  // so an attempt that cannot be recorded (a full disk, a state file that
+  // cannot be replaced) would be made again at every tick. It is not made.
+  const std::optional<Instant> previousAttempt = state.lastAttempt;
   state.lastAttempt = now;
+  state.lastCheck = now;
+  if (const auto saved = store.save(state); !saved) {
+    state.lastAttempt = previousAttempt;
+    const std::string reason = "its start couldn't be recorded: " + saved.error().description;
+    store.log(ActivityEntry::Kind::error, std::string(Agent::startFailedOpening) + reason);
+    return "No backup started, since " + reason;
+  }
   const auto started = outside.startBackup();
   if (!started) {
     const std::string& description = started.error().description;
@@ -69,10 +80,12 @@ std::string act(const BackupDecision& decision, Instant now, const Store& store,
 // The pause that holds now; one that has run out is removed and its end
 // logged (outside a dry run), so that it ends by itself. The removal takes
 // the edit turn and removes only the pause read here: one that a person
-// saved meanwhile stays, and holds from this tick on.
+// saved meanwhile stays, and holds from this tick on. One that starts after
+// now holds nothing and stays for `quillon status` to name.
 std::optional<BackupPause> currentPause(Instant now, const Store& store, bool dryRun, Outside& outside) {
   auto pause = store.loadPause();
   if (!pause || pause->holds(now)) return pause;
+  if (!pause->isOver(now)) return std::nullopt;
   if (dryRun) return std::nullopt;
   outside.pauseFoundOver();
   const auto ended = store.endPause(*pause);
@@ -109,7 +122,7 @@ std::string tickInOwnTurn(Instant now, const Store& store, bool dryRun, Outside&
   }
   if (!dryRun) {
     state.lastCheck = now;
-    store.save(state);
+    (void)store.save(state);
   }
 
   std::string report = lines.front();

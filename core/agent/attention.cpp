@@ -92,6 +92,13 @@ void registrationItems(const HealthFacts& facts, std::vector<AttentionItem>& ite
                                           std::to_string(static_cast<long>(*facts.registration)) + ")"});
 }
 
+void pauseItems(const HealthFacts& facts, const Renderings& renderings, std::vector<AttentionItem>& items) {
+  if (!facts.pauseAhead) return;
+  items.push_back({"pauseAhead", "A pause starts " + renderings.shortDateTime(facts.pauseAhead->since) +
+                                     ", later than now: it was made while the clock was ahead, and holds nothing "
+                                     "until then (quillon resume removes it)"});
+}
+
 }  // namespace
 
 bool backupRunning(const HealthFacts& facts) { return facts.status && facts.status->running; }
@@ -110,6 +117,7 @@ std::vector<AttentionItem> attention(const HealthFacts& facts, const Renderings&
   ageItems(facts, renderings, items);
   startItems(facts, renderings, items);
   for (const Error& problem : facts.storeProblems) items.push_back({"storeProblem", problem.description});
+  pauseItems(facts, renderings, items);
   registrationItems(facts, items);
   return items;
 }

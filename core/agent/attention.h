@@ -38,6 +38,7 @@ bool backupRunning(const HealthFacts& facts);
 // schedule is on and no backup runs) or "lastBackupUnknown" (the preferences cannot be read);
 // "startsFailing" (the agent's latest start failed, with how many in a row
 // and since when); "storeProblem" (one per problem of the store's folder);
+// "pauseAhead" (a pause that starts after now, which holds nothing);
 // "agentNotRegistered", "agentNeedsApproval" or "agentNotEnabled" (while
 // the schedule or the snapshot policy is on, where there is a service
 // manager). Dates are rendered by `renderings`.

@@ -2,18 +2,31 @@
 
 #include "agent/attention.h"
 #include "region/renderings.h"
+#include "timemachine/tool_runner.h"
 
 namespace quillon {
 
 namespace {
+
+// What to do about a failure of the tool, by what ended it: a tool that
+// hangs or crashes is not short of a permission.
+std::string toolAdvice(const std::string& description) {
+  if (description.find(toolTimedOutWords) != std::string::npos) {
+    return "Time Machine may be busy: try again in a while, and restart the Mac if the tool keeps hanging";
+  }
+  if (description.find(toolSignaledWords) != std::string::npos) {
+    return "The tool crashed: try again, and restart the Mac if it keeps crashing";
+  }
+  if (description.starts_with("Couldn't launch ")) return "Time Machine's tool can't be run on this system";
+  return "Give the terminal (or Quillon) Full Disk Access in System Settings > Privacy & Security";
+}
 
 DoctorCheck toolCheck(const HealthFacts& facts) {
   for (const Error* error :
        {facts.status ? nullptr : &facts.status.error(), facts.destinations ? nullptr : &facts.destinations.error()}) {
     if (error != nullptr) {
       return {"tool", false,
-              "Time Machine's tool fails: " + error->description +
-                  ". Give the terminal (or Quillon) Full Disk Access in System Settings > Privacy & Security"};
+              "Time Machine's tool fails: " + error->description + ". " + toolAdvice(error->description)};
     }
   }
   return {"tool", true, "Time Machine's tool answers"};
@@ -50,9 +63,15 @@ DoctorCheck settingsCheck(const HealthFacts& facts) {
 }
 
 DoctorCheck storeCheck(const HealthFacts& facts) {
+  if (facts.storeProblems.empty() && !facts.storeFolderMade) {
+    return {"store", true,
+            "The store's folder " + facts.settingsPath.parent_path().string() +
+                " doesn't exist yet; the agent makes it when it first saves"};
+  }
   if (facts.storeProblems.empty()) return {"store", true, "The store's folder can be written"};
   return {"store", false,
-          facts.storeProblems.front().description + ". Give the files back to your user, or remove what is in the way"};
+          facts.storeProblems.front().description +
+              ". Make room on its disk, give the files back to your user, or remove what is in the way"};
 }
 
 DoctorCheck agentCheck(const HealthFacts& facts) {

@@ -22,7 +22,7 @@ struct DoctorCheck {
 // status and the destinations), "destination" (a backup disk is
 // configured), "settings" (settings.json reads, with nothing to say about
 // it; a missing file passes), "store" (the store's folder can be written
-// and its files read), "agent" (registered and enabled; passes where there
+// and its files read; one not made yet passes), "agent" (registered and enabled; passes where there
 // is no service manager, and while the schedule and the snapshot policy are
 // off), "lastBackup" (no older than backupAgeLimit; passes while the
 // schedule is off).

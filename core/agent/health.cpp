@@ -27,8 +27,14 @@ HealthFacts Agent::healthFacts(const Store& store, Outside& outside, const Servi
   facts.preferences = outside.preferences();
   facts.failedStarts = failedStarts(store.activity(kFailedStartsSearched));
   facts.storeProblems = store.problems();
+  std::error_code unknown;
+  facts.storeFolderMade = store.directory().empty() || std::filesystem::exists(store.directory(), unknown);
   if (service.isAvailable()) facts.registration = service.status();
-  if (auto pause = store.loadPause(); pause && pause->holds(now)) facts.pause = pause;
+  if (auto pause = store.loadPause(); pause && pause->holds(now)) {
+    facts.pause = pause;
+  } else if (pause && pause->startsAfter(now)) {
+    facts.pauseAhead = pause;
+  }
   return facts;
 }
 

@@ -46,15 +46,17 @@ struct HealthFacts {
   Expected<TimeMachinePreferences> preferences{};
   FailedStarts failedStarts{};
   std::vector<Error> storeProblems{};
+  bool storeFolderMade = true;                  // false: the first save makes the store's folder
   std::optional<ServiceStatus> registration{};  // absent where there is no service manager
   std::optional<BackupPause> pause{};           // absent, or one that holds at `now`
+  std::optional<BackupPause> pauseAhead{};      // a pause that starts after `now`
 };
 
 namespace Agent {
 
 // Reads the facts at `now`. Asks the tool for its status and destinations
 // and reads the preferences once each; changes nothing (the store's write
-// test leaves no file).
+// test leaves no file, and writes nothing where there is no store folder).
 HealthFacts healthFacts(const Store& store, Outside& outside, const ServiceManager& service, Instant now);
 
 // The message of the log entry of a successful scheduled start, and the

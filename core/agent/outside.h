@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "agent/cleanup.h"
@@ -39,6 +42,11 @@ class Outside : public CleanupEnvironment {
   // probes, and the user's own region (Renderings::user()) in the system
   // time zone.
   static Outside& system();
+  // The real machine for a command that only reads, with a person waiting
+  // (`quillon status`, `quillon doctor`): the tool gets the shorter limit of
+  // queries (BuildLocations::queryTimeLimit), and a call that keeps the
+  // person waiting has `say` told so, once, with a line of text.
+  static std::unique_ptr<Outside> forQueries(std::function<void(const std::string& notice)> say);
 };
 
 }  // namespace quillon

@@ -17,8 +17,19 @@ struct BackupPause {
 
   bool operator==(const BackupPause&) const = default;
 
-  // True at `now` when the pause has no end or ends after `now`.
-  bool holds(Instant now) const { return !until || *until > now; }
+  // True when the pause starts after `now`: it was made while the clock was
+  // wrong, so its length, reckoned on that clock, says nothing about when it
+  // should end. Such a pause holds nothing until its start comes (then only
+  // for as long as it says), and the status names it.
+  bool startsAfter(Instant now) const { return since > now; }
+
+  // True at `now` when the pause has started and has no end or ends after
+  // `now`.
+  bool holds(Instant now) const { return !startsAfter(now) && (!until || *until > now); }
+
+  // True at `now` when the pause has run out, so that it may be removed; a
+  // pause that has not started yet has not run out.
+  bool isOver(Instant now) const { return !startsAfter(now) && !holds(now); }
 
   // "since" is required, "until" optional (null reads as absent).
   static Expected<BackupPause> fromJson(const Json& value);

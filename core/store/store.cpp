@@ -12,6 +12,7 @@
 #include "store/settings_check.h"
 #include "store/store_paths.h"
 #include "util/atomic_file.h"
+#include "util/file_descriptor.h"
 #include "util/file_io.h"
 #include "util/reverse_line_reader.h"
 
@@ -26,6 +27,48 @@ constexpr std::string_view kActivityFile = Store::activityFileName;
 void createDirectory(const std::filesystem::path& directory) {
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
+}
+
+// Whether a save in `folder` could succeed, tried without writing anywhere
+// else. A folder not made yet is made by the first save: the nearest one
+// that exists is only asked whether it may be written, so that nothing is
+// created in a home folder (or in "/") by a command that changes nothing.
+// An existing folder is tried with a file of its own that holds real bytes,
+// as much as one block of the disk, synced and removed at once: an empty
+// file needs no space, so only written bytes show a full disk.
+Expected<void> tryWriting(const std::filesystem::path& folder) {
+  std::error_code error;
+  const auto type = std::filesystem::status(folder, error).type();
+  if (type == std::filesystem::file_type::not_found) {
+    std::filesystem::path parent = folder;
+    while (!std::filesystem::exists(parent, error) && parent.has_relative_path()) parent = parent.parent_path();
+    if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      return failure("Couldn't make " + folder.string() + ": " + parent.string() + " can't be written (" +
+                     systemErrorText(errno) + ")");
+    }
+    return {};
+  }
+  const std::string cannot = "Couldn't write in " + folder.string() + ", so the agent can't save its state: ";
+  if (error) return failure(cannot + error.message());
+  if (type != std::filesystem::file_type::directory) return failure(cannot + "it is not a folder");
+  std::string probe = (folder / ".quillon-write-test-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return failure(cannot + systemErrorText(errno));
+  const FileDescriptor file(fd);
+  const std::string block(4096, '\n');
+  int failed = 0;
+  for (std::size_t done = 0; done < block.size() && failed == 0;) {
+    const ssize_t count = ::write(fd, block.data() + done, block.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count == 0 || errno != EINTR) {
+      failed = count == 0 ? ENOSPC : errno;
+    }
+  }
+  if (failed == 0 && !syncToStorage(fd)) failed = errno;
+  ::unlink(probe.c_str());
+  if (failed != 0) return failure(cannot + systemErrorText(failed));
+  return {};
 }
 
 }  // namespace
@@ -60,14 +103,15 @@ QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSett
 
 AgentState Store::loadState() const { return load<AgentState>(kStateFile).value_or(AgentState()); }
 
-void Store::save(const AgentState& state) const {
-  const auto path = file(kStateFile);
-  if (!path) return;
+Expected<void> Store::save(const Expected<Json>& value, std::string_view to) const {
+  const auto path = file(to);
+  if (!path) return failure("There is no folder for the store's files");
   createDirectory(directory_);
-  const auto value = toJson(state);
-  if (!value) return;
-  (void)writeFileAtomically(*path, encodePretty(*value));
+  if (!value) return std::unexpected(value.error());
+  return writeFileAtomically(*path, encodePretty(*value));
 }
+
+Expected<void> Store::save(const AgentState& state) const { return save(toJson(state), kStateFile); }
 
 std::optional<BackupPause> Store::loadPause() const { return load<BackupPause>(pauseFileName); }
 
@@ -231,17 +275,7 @@ std::vector<Error> Store::problems() const {
       found.push_back(read.error());
     }
   }
-  std::filesystem::path folder = directory_;
-  std::error_code error;
-  while (!std::filesystem::exists(folder, error) && folder.has_relative_path()) folder = folder.parent_path();
-  std::string probe = (folder / ".quillon-write-test-XXXXXX").string();
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) {
-    found.push_back({"Couldn't write in " + folder.string() + ": " + systemErrorText(errno)});
-  } else {
-    ::close(fd);
-    ::unlink(probe.c_str());
-  }
+  if (auto written = tryWriting(directory_); !written) found.push_back(written.error());
   return found;
 }
 

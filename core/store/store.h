@@ -76,9 +76,10 @@ class Store {
   QuillonSettings loadSettings() const;
   AgentState loadState() const;
 
-  // Replaces the tick's state atomically, creating the folder when needed;
-  // a failed write is dropped.
-  void save(const AgentState& state) const;
+  // Replaces the tick's state atomically, creating the folder when needed,
+  // and says whether it was made: a start of a backup is recorded before it
+  // is made, and not made when it cannot be recorded.
+  Expected<void> save(const AgentState& state) const;
 
   // The pause in "pause.json"; absent when there is none or it does not read,
   // so a damaged file pauses nothing.
@@ -125,9 +126,11 @@ class Store {
 
   // What keeps the store from working, each saying what and why: a file of
   // the folder that exists but cannot be read, or a folder in which no file
-  // can be written (tried with a file of its own, removed at once; a folder
-  // not made yet is tried in its nearest existing parent). Empty when all is
-  // well. settings.json is left to the settings' own reading.
+  // can be written (tried with a file of its own holding a block of bytes,
+  // so that a full disk shows, removed at once). A folder not made yet is
+  // not made here, nor is anything written elsewhere: its nearest existing
+  // parent is only asked whether it may be written. Empty when all is well.
+  // settings.json is left to the settings' own reading.
   std::vector<Error> problems() const;
 
   // The tick's own entries: appends one dated by the system clock now, to a
@@ -166,6 +169,7 @@ class Store {
  private:
   // The named file of the folder; absent for an unbound store.
   std::optional<std::filesystem::path> file(std::string_view name) const;
+  Expected<void> save(const Expected<Json>& value, std::string_view to) const;
   // The file's record; absent when it is missing or invalid.
   template <typename Record>
   std::optional<Record> load(std::string_view from) const;

@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kPreferencesLimit = 16 * 1024 * 1024;
 
 Expected<std::string> runTool(const Setup& setup, const std::vector<std::string>& arguments) {
-  return run(setup.toolPath, arguments, setup.timeLimit);
+  ChildNotice notice;
+  if (setup.whileWaiting) notice = {waitingNoticeAfter, [&] { setup.whileWaiting(arguments.front()); }};
+  return run(setup.toolPath, arguments, setup.timeLimit, BuildLocations::toolOutputLimit, notice);
 }
 
 // A command whose output nobody reads: only its success counts.

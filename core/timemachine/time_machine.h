@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,14 @@ struct Setup {
   std::string toolPath;
   std::string preferencesPath;
   ChildTimeLimit timeLimit = BuildLocations::toolTimeLimit;
+  // Called with the tool's sub-command when the tool has kept the caller
+  // waiting for waitingNoticeAfter; nothing when empty.
+  std::function<void(const std::string& command)> whileWaiting{};
 
   static Setup standard();
 };
+
+inline constexpr std::chrono::milliseconds waitingNoticeAfter{1000};
 
 // "status" "-X", read by parseStatus.
 Expected<BackupStatus> status(const Setup& setup = Setup::standard());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/build_locations.h"
@@ -12,10 +14,12 @@ namespace quillon {
 
 // Runs the program at `path` with `arguments` and returns its whole standard
 // output when it exits with status 0. A launch failure is passed on as the
-// platform reports it. Any other status (a signal's number when a signal
-// ended it) fails with a TimeMachineError: the child's standard error, or
-// its standard output when standard error is empty, decoded and trimmed; or,
-// when that leaves nothing, "<file name> exited with <status>". The text is
+// platform reports it. Any other ending fails with a TimeMachineError: the
+// child's standard error, or its standard output when standard error is
+// empty, decoded and trimmed; or, when that leaves nothing, "<file name>
+// exited with <status>". A time-out or a signal is named first, followed by
+// those words when there are any: "<file name> was ended after 120 s",
+// "<file name> was killed by signal 11 (Segmentation fault)". The text is
 // cut to toolMessageLimit bytes (see cutToLimit), since it goes whole into
 // the activity log and the report. The limits
 // are the build's unless given (QUILLON_TOOL_TERMINATE_MS,
@@ -25,8 +29,15 @@ namespace quillon {
 // said what it can in the first few KB.
 inline constexpr std::size_t toolMessageLimit = 4096;
 
+inline constexpr std::string_view toolTimedOutWords = " was ended after ";
+inline constexpr std::string_view toolSignaledWords = " was killed by signal ";
+
+// A time limit as the messages give it: "120 s", "1.5 s", "300 ms".
+std::string toolLimitText(std::chrono::milliseconds limit);
+
+// `notice` is said when the tool keeps the caller waiting (see runChild).
 Expected<std::string> run(const std::string& path, const std::vector<std::string>& arguments,
                           ChildTimeLimit limit = BuildLocations::toolTimeLimit,
-                          std::size_t outputLimit = BuildLocations::toolOutputLimit);
+                          std::size_t outputLimit = BuildLocations::toolOutputLimit, const ChildNotice& notice = {});
 
 }  // namespace quillon

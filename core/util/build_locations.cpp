@@ -5,8 +5,8 @@
 
 #if !defined(QUILLON_TMUTIL_PATH) || !defined(QUILLON_TM_PREFERENCES_PATH) || !defined(QUILLON_POWER_SUPPLY_DIR) || \
     !defined(QUILLON_TOOL_TERMINATE_MS) || !defined(QUILLON_TOOL_KILL_MS) || !defined(QUILLON_TOOL_OUTPUT_BYTES) || \
-    !defined(QUILLON_LAUNCHCTL_PATH)
-#error "the build must define QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR, QUILLON_TOOL_TERMINATE_MS, QUILLON_TOOL_KILL_MS, QUILLON_TOOL_OUTPUT_BYTES and QUILLON_LAUNCHCTL_PATH"
+    !defined(QUILLON_LAUNCHCTL_PATH) || !defined(QUILLON_QUERY_TERMINATE_MS) || !defined(QUILLON_QUERY_KILL_MS)
+#error "the build must define QUILLON_TMUTIL_PATH, QUILLON_TM_PREFERENCES_PATH, QUILLON_POWER_SUPPLY_DIR, QUILLON_TOOL_TERMINATE_MS, QUILLON_TOOL_KILL_MS, QUILLON_TOOL_OUTPUT_BYTES, QUILLON_LAUNCHCTL_PATH, QUILLON_QUERY_TERMINATE_MS and QUILLON_QUERY_KILL_MS"
 #endif
 
 namespace quillon::BuildLocations {
@@ -18,5 +18,7 @@ const char* const launchctlPath = QUILLON_LAUNCHCTL_PATH;
 const ChildTimeLimit toolTimeLimit{std::chrono::milliseconds(QUILLON_TOOL_TERMINATE_MS),
                                    std::chrono::milliseconds(QUILLON_TOOL_KILL_MS)};
 const std::size_t toolOutputLimit = QUILLON_TOOL_OUTPUT_BYTES;
+const ChildTimeLimit queryTimeLimit{std::chrono::milliseconds(QUILLON_QUERY_TERMINATE_MS),
+                                    std::chrono::milliseconds(QUILLON_QUERY_KILL_MS)};
 
 }  // namespace quillon::BuildLocations

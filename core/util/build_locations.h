@@ -22,5 +22,9 @@ extern const ChildTimeLimit toolTimeLimit;
 // The most the tool may write on each of its two streams (16 MiB in
 // production); more fails the call.
 extern const std::size_t toolOutputLimit;
+// How long the tool may take to answer the queries of `quillon status` and
+// `quillon doctor`, which change nothing while a person waits (15 s, then
+// 2 s after SIGTERM, in production).
+extern const ChildTimeLimit queryTimeLimit;
 
 }  // namespace quillon::BuildLocations

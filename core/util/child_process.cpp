@@ -9,9 +9,12 @@
 #ifdef __linux__
 #include <sys/syscall.h>
 #endif
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -57,9 +60,14 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-int decodeWaitStatus(int raw) {
-  if (WIFSIGNALED(raw)) return WTERMSIG(raw);
-  return WEXITSTATUS(raw);
+struct Ending {
+  int status = 0;
+  bool signaled = false;
+};
+
+Ending decodeWaitStatus(int raw) {
+  if (WIFSIGNALED(raw)) return {WTERMSIG(raw), true};
+  return {WEXITSTATUS(raw), false};
 }
 
 // A launched child until it is reaped. Its process id cannot be reused
@@ -123,7 +131,7 @@ class RunningChild {
 
   // The exit status, or the number of the signal that ended it; absent when
   // the kernel reaped the child and its status is lost.
-  std::optional<int> status() const { return status_; }
+  std::optional<Ending> status() const { return status_; }
 
  private:
   // A descriptor of the child where the system has them (Linux 5.3).
@@ -149,7 +157,7 @@ class RunningChild {
   pid_t pid_;
   FileDescriptor handle_;
   bool ended_ = false;
-  std::optional<int> status_;
+  std::optional<Ending> status_;
 };
 
 // Appends what is available on `fd` to `into`; closes it at end of stream.
@@ -171,6 +179,78 @@ bool drain(FileDescriptor& fd, std::string& into, std::size_t limit) {
   return true;
 }
 
+// The child that runChild runs, for the termination handler: its process
+// id, which is also its group's, or 0. Set while the termination signals are
+// blocked, so that no signal falls between the launch and the record.
+std::atomic<pid_t> runningChild{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read by a signal handler");
+std::atomic<long> terminationGraceMs{1000};
+static_assert(std::atomic<long>::is_always_lock_free, "read by a signal handler");
+
+constexpr std::array<int, 3> kTerminationSignals{SIGTERM, SIGINT, SIGHUP};
+
+sigset_t terminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : kTerminationSignals) sigaddset(&set, number);
+  return set;
+}
+
+// Only async-signal-safe calls: kill, waitpid, nanosleep, sigaction,
+// sigprocmask, raise, _exit.
+void endChildAndExit(int number) {
+  const pid_t child = runningChild.load();
+  if (child > 0) {
+    ::kill(-child, SIGTERM);
+    ::kill(-child, SIGCONT);
+    // The leader is reaped here, so that its group empties as soon as all of
+    // it has ended: an unreaped leader would count as still there.
+    const timespec step{0, 10'000'000};
+    for (long waited = 0; waited < terminationGraceMs.load(); waited += 10) {
+      int ignored = 0;
+      ::waitpid(child, &ignored, WNOHANG);
+      if (::kill(-child, 0) != 0) break;
+      ::nanosleep(&step, nullptr);
+    }
+    ::kill(-child, SIGKILL);
+  }
+  struct sigaction fallback {};
+  sigemptyset(&fallback.sa_mask);
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(number, &fallback, nullptr);
+  sigset_t self;
+  sigemptyset(&self);
+  sigaddset(&self, number);
+  ::sigprocmask(SIG_UNBLOCK, &self, nullptr);
+  ::raise(number);
+  ::_exit(128 + number);
+}
+
+// Blocks the termination signals for its lifetime, so that a launched child
+// is recorded before the handler can look for it.
+class TerminationBlocked {
+ public:
+  TerminationBlocked() {
+    const sigset_t set = terminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~TerminationBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  TerminationBlocked(const TerminationBlocked&) = delete;
+  TerminationBlocked& operator=(const TerminationBlocked&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+// Forgets the running child when it goes, before the child is reaped and
+// its number can be reused.
+struct ChildRecord {
+  explicit ChildRecord(pid_t pid) { runningChild.store(pid); }
+  ~ChildRecord() { runningChild.store(0); }
+  ChildRecord(const ChildRecord&) = delete;
+  ChildRecord& operator=(const ChildRecord&) = delete;
+};
+
 // How long what a child leaves behind may go on once it has ended; see
 // runChild.
 constexpr std::chrono::milliseconds kDescendantsGrace{1000};
@@ -182,8 +262,22 @@ int millisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
 
 }  // namespace
 
+void endChildOnTermination(std::chrono::milliseconds grace) {
+  terminationGraceMs.store(static_cast<long>(grace.count()));
+  struct sigaction action {};
+  action.sa_mask = terminationSignals();
+  action.sa_handler = endChildAndExit;
+  for (const int number : kTerminationSignals) {
+    struct sigaction previous {};
+    // A signal that the starter had ignored stays ignored (a shell's
+    // background job ignores SIGINT): the handler only replaces an ending.
+    if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(number, &action, nullptr);
+  }
+}
+
 Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::string>& arguments,
-                                ChildTimeLimit limit, std::size_t outputLimit) {
+                                ChildTimeLimit limit, std::size_t outputLimit, const ChildNotice& notice) {
   auto output = openPipe();
   if (!output) return std::unexpected(output.error());
   auto errors = openPipe();
@@ -214,10 +308,13 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   argv.push_back(nullptr);
 
   pid_t pid = 0;
+  std::optional<TerminationBlocked> blocked(std::in_place);
   const int launched = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (launched != 0) return failure("Couldn't launch " + path + ": " + systemMessage(launched));
   const auto start = Clock::now();
   RunningChild child(pid);
+  std::optional<ChildRecord> record(std::in_place, pid);
+  blocked.reset();
   const FileDescriptor& exited = child.exitNotice();
   output->writeEnd.close();
   errors->writeEnd.close();
@@ -252,11 +349,19 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   int lookInterval = 1;  // ms; grows to 50 where there is no exit notice
   std::optional<Clock::time_point> graceEnds;  // once the child has ended
   bool groupTerminated = false;
+  // Said at most once, and only while the child runs within its time.
+  const auto noticeAt = start + notice.after;
+  bool noticeDue = static_cast<bool>(notice.say);
   while (true) {
     const bool reading = output->readEnd.isOpen() || errors->readEnd.isOpen();
     const auto now = Clock::now();
     int timeout = 0;
     if (!graceEnds && child.hasExited()) graceEnds = now + kDescendantsGrace;
+    if (graceEnds || terminationSent) noticeDue = false;
+    if (noticeDue && now >= noticeAt) {
+      notice.say();
+      noticeDue = false;
+    }
     if (!graceEnds) {
       if (!terminationSent && now >= terminateAt) {
         child.signal(SIGTERM);
@@ -272,6 +377,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       // 50 ms at most, starting 1 ms apart, as a child that has closed its
       // output is usually just exiting.
       timeout = millisecondsUntil(terminationSent ? killAt : terminateAt, now);
+      if (noticeDue) timeout = std::min(timeout, millisecondsUntil(noticeAt, now));
       if (!exited.isOpen()) {
         timeout = std::min(timeout, lookInterval);
         lookInterval = std::min(lookInterval * 2, 50);
@@ -333,6 +439,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
       if (!drain(*fd, *sink, outputLimit) && overflowed == nullptr) overflowed = name;
     }
   }
+  record.reset();
   child.waitForExit();
   if (overflowed != nullptr) {
     return failure("Couldn't read the output of " + path + ": more than " + byteCountText(outputLimit) + " on " +
@@ -340,7 +447,9 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   }
   // Without a status there is no telling success from failure.
   if (!child.status()) return failure("Couldn't learn how " + path + " ended: SIGCHLD is ignored, so its status is lost");
-  outcome.status = *child.status();
+  outcome.status = child.status()->status;
+  outcome.signaled = child.status()->signaled;
+  outcome.timedOut = terminationSent;
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,18 @@ struct ChildTimeLimit {
 struct ChildOutcome {
   std::string standardOutput;
   std::string standardError;
-  int status = 0;  // the exit status, or the number of the signal that ended it
+  int status = 0;         // the exit status, or the number of the signal that ended it
+  bool signaled = false;  // a signal ended it: `status` is the signal's number
+  bool timedOut = false;  // the time limit ended it (or its end came after the limit's SIGTERM)
 
   bool operator==(const ChildOutcome&) const = default;
+};
+
+// Something to say while a child keeps its caller waiting: `say` is called
+// once, `after` its launch, when it has not ended by then.
+struct ChildNotice {
+  std::chrono::milliseconds after{0};
+  std::function<void()> say;
 };
 
 // Starts the program at `path` directly (no shell; each argument is handed
@@ -41,7 +51,18 @@ struct ChildOutcome {
 // passes `outputLimit` bytes (the child is then ended as at the deadline,
 // at once); and when the child's status is lost because this process
 // ignores SIGCHLD (it is then never signalled).
+// Makes SIGTERM, SIGINT and SIGHUP end what runChild is running before they
+// end this process: the child's whole process group gets SIGTERM (and
+// SIGCONT, for one stopped), then SIGKILL once `grace` has passed with any
+// of it left, and this process then ends by the signal it got, as it would
+// have without the handler. Without it a child, which leads a group of its
+// own, outlives the process that started it (a launch service's SIGTERM at
+// logout reaches only the process it started). The handler does nothing
+// but async-signal-safe calls. Call it once, first thing in main; one child
+// at a time is covered, the one runChild runs on any thread.
+void endChildOnTermination(std::chrono::milliseconds grace = std::chrono::milliseconds(1000));
+
 Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::string>& arguments,
-                                ChildTimeLimit limit, std::size_t outputLimit);
+                                ChildTimeLimit limit, std::size_t outputLimit, const ChildNotice& notice = {});
 
 }  // namespace quillon

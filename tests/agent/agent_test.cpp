@@ -218,6 +218,27 @@ TEST_F(Tick, ATickThatCannotTakeItsTurnDoesNothing) {
   EXPECT_EQ(messages(), std::vector<std::string>());
 }
 
+// A pause made while the clock was a year ahead used to hold for that year:
+// its start lies after now, so it holds nothing, and it is neither removed
+// nor logged as ended (the status names it until it is resumed). Once its
+// start comes, it holds for as long as it says.
+TEST_F(Tick, APauseThatStartsAfterNowHoldsNothingUntilItsStart) {
+  settings(true, false);
+  const Instant ahead = now + 365 * 86400.0 + 0.25;
+  const BackupPause pause{ahead, ahead + 7200};
+  testing::putPause(store, pause);
+
+  EXPECT_EQ(tick(), "Started a backup");
+  EXPECT_TRUE(store.loadPause().has_value());
+  EXPECT_EQ(messages(), std::vector<std::string>{"Started a scheduled backup"});
+
+  now = ahead + 3600;
+  EXPECT_EQ(tick(), "Backups are paused until 12/16/27, 5:00\u202FPM");
+  now = ahead + 7200;
+  EXPECT_EQ(tick(), "Started a backup");
+  EXPECT_FALSE(store.loadPause().has_value());
+}
+
 TEST_F(Tick, WaitingIsSavedAndClearedByTheNextOtherDecision) {
   settings(true, false);
   outside.destinationList = std::vector<Destination>{};

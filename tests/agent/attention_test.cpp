@@ -86,6 +86,13 @@ TEST(Attention, NamesEachProblemByItsCode) {
        [](HealthFacts& f) { f.storeProblems = {Error{"Couldn't write in /q: Read-only file system"}}; },
        {"storeProblem"},
        "Couldn't write in /q: Read-only file system"},
+      {"a pause that starts after now",
+       [](HealthFacts& f) {
+         f.pauseAhead = BackupPause{kNow + 365 * 86400.0, kNow + 365 * 86400.0 + 7200};
+       },
+       {"pauseAhead"},
+       "A pause starts 12/16/27, 7:00\u202FAM, later than now: it was made while the clock was ahead, and holds "
+       "nothing until then (quillon resume removes it)"},
       {"an agent not registered",
        [](HealthFacts& f) { f.registration = ServiceStatus::notRegistered; },
        {"agentNotRegistered"},

@@ -54,6 +54,23 @@ class SmallDisk : public ::testing::Test, protected testing::AgentFolder {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
+  // A due tick that cannot save the state cannot record its start, and so
+  // makes none; it reports why and ends as usual.
+  void expectTickHeldBack(const std::string& cause) const {
+    const testing::AgentRun result = run();
+    const std::string opening = "No backup started, since its start couldn't be recorded: Couldn't write ";
+    EXPECT_EQ(result.out.rfind(opening, 0), 0u) << result.out;
+    EXPECT_NE(result.out.find(cause + "\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+  std::size_t starts() const {
+    const auto all = calls();
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), "[startbackup][--auto]"));
+  }
+  testing::AgentRun quillon(const std::vector<std::string>& arguments) const {
+    return testing::runProgram(QUILLON_E2E_COMPANION, arguments, folder.path(), environment);
+  }
 
   testing::SmallFileSystem disk{folder.path() / "home", "64k"};
   Store direct{store};
@@ -108,8 +125,8 @@ TEST_F(SmallDisk, ATickOnAFullDiskReportsAsUsualAndKeepsThePreviousState) {
   const std::string state = readFile(store / "state.json").value();
   ASSERT_TRUE(disk.fill());
 
-  expectNormalTick();
-  expectNormalTick();
+  expectTickHeldBack("No space left on device");
+  expectTickHeldBack("No space left on device");
   EXPECT_EQ(readFile(store / "state.json").value(), state);
   EXPECT_EQ(temporaryFiles(store), 0u);
 
@@ -139,13 +156,48 @@ TEST_F(SmallDisk, OnAReadOnlyDiskNothingChangesAndTheTickReportsAsUsual) {
   const std::string log = readFile(store / "activity.jsonl").value();
   ASSERT_TRUE(disk.makeReadOnly());
 
-  expectNormalTick();
+  expectTickHeldBack("Read-only file system");
   direct.save(checkedAt(kNoon + 60));
   direct.log(ActivityEntry::Kind::error, "lost");
   EXPECT_FALSE(direct.clearActivity());
   EXPECT_EQ(readFile(store / "state.json").value(), state);
   EXPECT_EQ(readFile(store / "activity.jsonl").value(), log);
   EXPECT_EQ(messages(direct.activity(10)), std::vector<std::string>{"Started a scheduled backup"});
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// With the state unsaved, every due tick used to start a backup again
+// (three ticks, three starts), and the store's check, which wrote an empty
+// file, said the folder could be written. A tick now records its start
+// before making it and makes none it cannot record; the check writes real
+// bytes, so status and doctor name the full disk.
+TEST_F(SmallDisk, AFullDiskStartsNoBackupItCannotRecordAndStatusSaysSo) {
+  settings(true, false, 4);
+  ASSERT_TRUE(disk.fill());
+  for (int i = 0; i < 3; ++i) expectTickHeldBack("No space left on device");
+  EXPECT_EQ(starts(), 0u);
+
+  const std::string problem =
+      "Couldn't write in " + store.string() + ", so the agent can't save its state: No space left on device";
+  EXPECT_EQ(direct.problems(), std::vector<Error>{Error{problem}});
+  const auto status = quillon({"status"});
+  EXPECT_EQ(status.status, 1);
+  EXPECT_NE(status.out.find("\n  " + problem + "\n"), std::string::npos) << status.out;
+  const auto doctor = quillon({"doctor"});
+  EXPECT_EQ(doctor.status, 1);
+  EXPECT_NE(doctor.out.find("FAIL  " + problem + ". Make room on its disk"), std::string::npos) << doctor.out;
+
+  // Room again: one start, and the interval is waited for.
+  disk.makeRoom();
+  EXPECT_TRUE(direct.problems().empty());
+  expectNormalTick();
+  EXPECT_EQ(run().out.rfind("Next backup ", 0), 0u);
+  EXPECT_EQ(starts(), 1u);
 }
 
 }  // namespace

@@ -134,8 +134,17 @@ TEST_F(HostileStore, TheTickEndsWithStatusZeroWhateverStandsInPlaceOfAStoreFile)
       const auto run = tick();
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(contains(run.out, "Started a backup")) << run.out;
-      EXPECT_EQ(calls().back(), "[startbackup][--auto]");
+      // A link to a device cannot be replaced, so a start could not be
+      // recorded and is not made; the other things are replaced by the save.
+      if (name == std::string("state.json") && hostile.kind == Hostile::endless) {
+        EXPECT_TRUE(contains(run.out, "No backup started, since its start couldn't be recorded: Couldn't write " +
+                                          (store / name).string() + ": the link leads to /dev/zero"))
+            << run.out;
+        EXPECT_NE(calls().back(), "[startbackup][--auto]");
+      } else {
+        EXPECT_TRUE(contains(run.out, "Started a backup")) << run.out;
+        EXPECT_EQ(calls().back(), "[startbackup][--auto]");
+      }
       std::filesystem::remove(store / name);
     }
   }

@@ -7,10 +7,15 @@
 // behaving again, must work as usual.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 #include "support/agent_folder.h"
 
@@ -108,10 +113,11 @@ TEST_F(MisbehavingTool, AHangingCommandIsEndedAtTheLimitAndTheTickGoesOn) {
        kTerminateAfter + kKillAfter},
       {{"destinationinfo", "exec sleep 60", "No snapshots to clean up\nWaiting for the backup disk to be connected\n"},
        kTerminateAfter},
-      {{"startbackup", "exec sleep 60", "No snapshots to clean up\nBackup failed to start: tmutil exited with 15\n"},
+      {{"startbackup", "exec sleep 60",
+        "No snapshots to clean up\nBackup failed to start: tmutil was ended after 2 s\n"},
        kTerminateAfter},
       {{"startbackup", "trap '' TERM; exec sleep 60",
-        "No snapshots to clean up\nBackup failed to start: tmutil exited with 9\n"},
+        "No snapshots to clean up\nBackup failed to start: tmutil was ended after 2 s\n"},
        kTerminateAfter + kKillAfter},
   };
   for (const auto& c : cases) {
@@ -124,9 +130,79 @@ TEST_F(MisbehavingTool, AHangingCommandIsEndedAtTheLimitAndTheTickGoesOn) {
   const auto log = lines(store / "activity.jsonl");
   std::size_t failures = 0;
   for (const auto& line : log) {
-    if (line.find("\"message\":\"Couldn't start a backup: tmutil exited with ") != std::string::npos) ++failures;
+    if (line.find("\"message\":\"Couldn't start a backup: tmutil was ended after 2 s\"") != std::string::npos)
+      ++failures;
   }
   EXPECT_EQ(failures, 2u);
+}
+
+// Whether the process `pid` has gone (or is a zombie that nobody reaped yet,
+// which runs nothing).
+bool hasEnded(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const auto close = text.rfind(')');
+  return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+// The launch service ends the agent with SIGTERM at unload or logout, a
+// terminal with SIGINT or SIGHUP. The tool, in a process group of its own,
+// used to be left running with its children. Now the agent ends the tool's
+// whole group (SIGKILL after a second for what ignores SIGTERM) and then
+// ends by the signal it got.
+TEST_F(MisbehavingTool, ASignalToTheAgentEndsTheToolAndWhatItStarted) {
+  const struct {
+    int signal;
+    const char* behaviour;
+  } cases[] = {
+      {SIGTERM, "sleep 300 & echo $! > \"$here/child.pid\"; echo $$ > \"$here/tool.pid\"; wait"},
+      {SIGTERM,
+       "trap '' TERM; sleep 300 & echo $! > \"$here/child.pid\"; echo $$ > \"$here/tool.pid\"; "
+       "while :; do wait; done"},
+      {SIGINT, "sleep 300 & echo $! > \"$here/child.pid\"; echo $$ > \"$here/tool.pid\"; wait"},
+      {SIGHUP, "sleep 300 & echo $! > \"$here/child.pid\"; echo $$ > \"$here/tool.pid\"; wait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + ": " + c.behaviour);
+    const auto pidFile = [this](const char* name) -> pid_t {
+      std::ifstream in(folder.path() / "fake" / name);
+      pid_t pid = 0;
+      in >> pid;
+      return pid;
+    };
+    std::filesystem::remove(folder.path() / "fake/tool.pid");
+    std::filesystem::remove(folder.path() / "fake/child.pid");
+    folder.write("fake/status.sh", c.behaviour);
+    const pid_t agent =
+        testing::startProgram(QUILLON_E2E_AGENT, {}, folder.path(), environment, "/dev/null", "/dev/null");
+    ASSERT_GT(agent, 0);
+    // Well within the tool's limit, at which the agent would end it itself.
+    const auto deadline = Clock::now() + kTerminateAfter / 2;
+    while ((pidFile("tool.pid") == 0 || pidFile("child.pid") == 0) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    const pid_t tool = pidFile("tool.pid");
+    const pid_t child = pidFile("child.pid");
+    ASSERT_GT(tool, 0);
+    ASSERT_GT(child, 0);
+
+    ASSERT_EQ(::kill(agent, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(agent, &status, 0), agent);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    // Gone with the agent, not at the tool's limit: a tool left behind sleeps on.
+    const auto ended = Clock::now() + kSlack;
+    while ((!hasEnded(tool) || !hasEnded(child)) && Clock::now() < ended) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(hasEnded(tool));
+    EXPECT_TRUE(hasEnded(child));
+    ::kill(tool, SIGKILL);
+    ::kill(child, SIGKILL);
+    std::filesystem::remove(folder.path() / "fake/status.sh");
+  }
 }
 
 // Tens of megabytes on both streams at once: the two pipes are drained side
@@ -147,13 +223,14 @@ TEST_F(MisbehavingTool, AFloodOfOutputIsReadToTheEndWithoutBlocking) {
   }
 }
 
-TEST_F(MisbehavingTool, AToolThatDiesOfASignalFailsWithTheSignalsNumber) {
+TEST_F(MisbehavingTool, AToolThatDiesOfASignalFailsNamingTheSignal) {
   const Misbehaviour cases[] = {
       {"status", "kill -s SEGV $$", "Cleanup skipped: the backup status couldn't be read\nStarted a backup\n"},
       {"destinationinfo", "kill -s ABRT $$", "No snapshots to clean up\nWaiting for the backup disk to be connected\n"},
-      {"startbackup", "kill -s SEGV $$", "No snapshots to clean up\nBackup failed to start: tmutil exited with 11\n"},
+      {"startbackup", "kill -s SEGV $$",
+       "No snapshots to clean up\nBackup failed to start: tmutil was killed by signal 11 (Segmentation fault)\n"},
       {"startbackup", "echo 'Half a message' >&2; kill -s KILL $$",
-       "No snapshots to clean up\nBackup failed to start: Half a message\n"},
+       "No snapshots to clean up\nBackup failed to start: tmutil was killed by signal 9 (Killed): Half a message\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + ": " + c.behaviour);

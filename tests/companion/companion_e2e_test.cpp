@@ -823,6 +823,83 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
   }
 }
 
+// On a new account status and doctor used to create and delete a file in
+// HOME (or in "/" without one) to try writing there. The folder that would
+// hold the store is left as it was, its time of change included, and
+// doctor says that the store's folder is still to be made.
+TEST_F(Companion, StatusAndDoctorWriteNothingWhereThereIsNoStoreYet) {
+  std::filesystem::create_directories(folder.path() / "empty");
+  for (const char* home : {"home", "empty/no-such-home"}) {
+    SCOPED_TRACE(home);
+    std::filesystem::remove_all(store);
+    environment["HOME"] = (folder.path() / home).string();
+    const auto existing =
+        std::filesystem::exists(folder.path() / home) ? folder.path() / home : folder.path() / "empty";
+    // A day back, so that any change of the folder shows.
+    std::filesystem::last_write_time(existing, std::filesystem::last_write_time(existing) - std::chrono::hours(24));
+    const auto untouched = std::filesystem::last_write_time(existing);
+    const auto storeFolder = folder.path() / home / ".local/share/Quillon";
+
+    EXPECT_EQ(quillon({"status"}).status, 0);
+    const auto doctor = quillon({"doctor"});
+    EXPECT_EQ(doctor.status, 0) << doctor.out;
+    EXPECT_NE(doctor.out.find("ok    The store's folder " + storeFolder.string() +
+                              " doesn't exist yet; the agent makes it when it first saves\n"),
+              std::string::npos)
+        << doctor.out;
+    EXPECT_EQ(std::filesystem::last_write_time(existing), untouched);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / home / ".local"));
+  }
+}
+
+// A hanging tool used to hold status and doctor for the tick's whole limit,
+// silently, and both then read "exited with 15" with advice to grant disk
+// access; a crash read "exited with 11". Now they say on standard error
+// that they wait, end the tool at a shorter limit of their own (1.5 s in
+// this build, 2 s for the tick), name the time-out or the signal, and
+// advise by the cause.
+TEST_F(Companion, StatusAndDoctorWaitForAHangingToolBrieflyAndNameWhatEndedIt) {
+  settings(true, false);
+  const std::string waiting = "Waiting for Time Machine's tool (tmutil status) to answer, for at most 1.5 s\n";
+  const struct {
+    const char* behaviour;
+    std::string err;
+    std::string failure;
+    std::string advice;
+  } cases[] = {
+      {"exec sleep 60", waiting, "tmutil was ended after 1.5 s",
+       "Time Machine may be busy: try again in a while, and restart the Mac if the tool keeps hanging"},
+      {"trap '' TERM; exec sleep 60", waiting, "tmutil was ended after 1.5 s",
+       "Time Machine may be busy: try again in a while, and restart the Mac if the tool keeps hanging"},
+      {"kill -s SEGV $$", "", "tmutil was killed by signal 11 (Segmentation fault)",
+       "The tool crashed: try again, and restart the Mac if it keeps crashing"},
+      {"echo 'Operation not permitted' >&2; exit 1", "", "Operation not permitted",
+       "Give the terminal (or Quillon) Full Disk Access in System Settings > Privacy & Security"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    folder.write("fake/status.sh", c.behaviour);
+    const auto status = quillon({"status"});
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.err, c.err);
+    EXPECT_NE(status.out.find("  Time Machine's status can't be read: " + c.failure + "\n"), std::string::npos)
+        << status.out;
+    const auto doctor = quillon({"doctor"});
+    EXPECT_EQ(doctor.status, 1);
+    EXPECT_EQ(doctor.err, c.err);
+    EXPECT_NE(doctor.out.find("FAIL  Time Machine's tool fails: " + c.failure + ". " + c.advice + "\n"),
+              std::string::npos)
+        << doctor.out;
+  }
+  // The tick itself keeps the longer limit and says nothing while it waits.
+  folder.write("fake/status.sh", "exec sleep 60");
+  const auto start = std::chrono::steady_clock::now();
+  const auto tick = quillon({"run"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(QUILLON_E2E_TOOL_TERMINATE_MS));
+  EXPECT_EQ(tick.err, "");
+  EXPECT_EQ(tick.status, 0);
+}
+
 TEST_F(Companion, StatusSaysWhenABackupIsRunning) {
   settings(true, false);
   EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["backupRunning"], false);
@@ -986,6 +1063,33 @@ TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("is not a duration: a whole number followed by m, h or d"), std::string::npos);
   }
+}
+
+// `pause 2h` under a clock a year ahead used to hold backups for that year.
+// Back at the right time the pause holds nothing, status says why and exits
+// 1, the tick starts the due backup, and resume removes the pause.
+TEST_F(Companion, APauseMadeWithTheClockAheadHoldsNothingAndStatusNamesIt) {
+  settings(true, false, 1);
+  environment["QUILLON_E2E_NOW"] = "2027-12-16T12:00:00Z";
+  ASSERT_EQ(quillon({"pause", "2h"}).status, 0);
+  environment["QUILLON_E2E_NOW"] = kNow;
+
+  const auto status = quillon({"status"});
+  EXPECT_EQ(status.status, 1);
+  EXPECT_EQ(status.out.find("paused"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("\n  A pause starts 12/16/27, 7:00\u202FAM, later than now: it was made while the clock "
+                            "was ahead, and holds nothing until then (quillon resume removes it)\n"),
+            std::string::npos)
+      << status.out;
+  const Json json = parsed(quillon({"status", "--json"}).out);
+  EXPECT_EQ(json["paused"], false);
+  ASSERT_FALSE(json["attention"].empty());
+  EXPECT_EQ(json["attention"].back()["code"], "pauseAhead");
+
+  EXPECT_EQ(quillon({"run"}).out, "Started a backup\n");
+  EXPECT_EQ(quillon({"resume"}).out, "Backups are not paused\n");
+  EXPECT_FALSE(std::filesystem::exists(store / "pause.json"));
+  EXPECT_EQ(quillon({"status"}).status, 0);
 }
 
 TEST_F(Companion, HistoryPairsStartsWithCompletionsAndShowsFailures) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "region/renderings.h"
 #include "store/store.h"
 #include "util/file_io.h"
 #include "util/json.h"
@@ -90,9 +91,16 @@ std::vector<std::string> messagesToWrite() {
 int write(const std::filesystem::path& folder) {
   std::size_t made = 0;
   const auto next = [&] { return Store(folder / std::to_string(made++)); };
-  for (const auto& settings : settingsToWrite()) next().save(settings);
-  for (const auto& state : statesToWrite()) next().save(state);
-  for (const auto& pause : pausesToWrite()) next().save(pause);
+  const Renderings renderings = Renderings::plain(Region{"en_US", "UTC"});
+  std::vector<Error> failures;
+  const auto keep = [&](const auto& saved) {
+    if (!saved) failures.push_back(saved.error());
+  };
+  for (const auto& settings : settingsToWrite()) keep(next().saveSettings(settings));
+  for (const auto& state : statesToWrite()) keep(next().save(state));
+  for (const auto& pause : pausesToWrite()) keep(next().pause(pause.since, pause.until, renderings));
+  for (const auto& failure : failures) std::cerr << failure.description << "\n";
+  if (!failures.empty()) return 1;
   const Store log = next();
   for (const auto& message : messagesToWrite()) {
     for (const auto kind : ActivityEntry::allKinds) log.log(kind, message);

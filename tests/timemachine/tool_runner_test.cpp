@@ -42,7 +42,10 @@ TEST_F(ToolRunnerTest, FailureMessageFollowsTheStreamAndTrimmingRules) {
       {"Unicode white space and line breaks are trimmed",
        R"(printf '\342\200\250\302\240 message \302\205\343\200\200\n' >&2; exit 1)", "message"},
       {"inner white space stays", R"(printf 'two\n lines\n' >&2; exit 1)", "two\n lines"},
-      {"a signal's number is the status", "kill -9 $$", "tool exited with 9"},
+      {"a signal is named as a signal", "kill -9 $$", "tool was killed by signal 9 (Killed)"},
+      {"a crash is named as one", "kill -s SEGV $$", "tool was killed by signal 11 (Segmentation fault)"},
+      {"what a crashed tool said follows", "echo 'half done' >&2; kill -s ABRT $$",
+       "tool was killed by signal 6 (Abort): half done"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,31 +131,31 @@ class ToolTimeLimitTest : public ToolRunnerTest {
 TEST_F(ToolTimeLimitTest, ASilentChildPastTheLimitIsTerminated) {
   const auto output = runTimed("exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool exited with 15");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
 }
 
 TEST_F(ToolTimeLimitTest, TextWrittenBeforeTheTerminationIsTheMessage) {
   const auto output = runTimed("echo 'still working' >&2; exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "still working");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s: still working");
 }
 
 TEST_F(ToolTimeLimitTest, AChildIgnoringTheTerminationSignalIsKilled) {
   const auto output = runTimed("trap '' TERM; exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool exited with 9");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
 }
 
 TEST_F(ToolTimeLimitTest, WhatAChildSaysOnTerminationIsKeptWhileAGrandchildHoldsThePipes) {
   const auto output = runTimed("trap 'echo \"interrupted\" >&2; exit 1' TERM; sleep 5 & wait");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "interrupted");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s: interrupted");
 }
 
 TEST_F(ToolTimeLimitTest, AChildThatClosedItsStreamsIsStillBoundByTheLimit) {
   const auto output = runTimed("exec >&- 2>&-; exec sleep 30");
   ASSERT_FALSE(output.has_value());
-  EXPECT_EQ(output.error().description, "tool exited with 15");
+  EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
 }
 
 TEST_F(ToolTimeLimitTest, AGrandchildHoldingThePipesDoesNotHoldTheCall) {
