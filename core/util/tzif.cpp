@@ -88,16 +88,15 @@ class Cursor {
       result.kind = Kind::julianNoLeap;
       result.day = *day;
     } else if (take('M')) {
-      const auto month = number(2);
-      const auto week = take('.') ? number(1) : std::nullopt;
-      const auto day = take('.') ? number(1) : std::nullopt;
-      if (!month || !week || !day || *month < 1 || *month > 12 || *week < 1 || *week > 5 || *day > 6) {
-        return std::nullopt;
-      }
+      // -1 stands for a missing part, which every bound below refuses.
+      const int month = number(2).value_or(-1);
+      const int week = take('.') ? number(1).value_or(-1) : -1;
+      const int day = take('.') ? number(1).value_or(-1) : -1;
+      if (month < 1 || month > 12 || week < 1 || week > 5 || day < 0 || day > 6) return std::nullopt;
       result.kind = Kind::monthWeekDay;
-      result.month = *month;
-      result.week = *week;
-      result.day = *day;
+      result.month = month;
+      result.week = week;
+      result.day = day;
     } else {
       const auto day = number(3);
       if (!day || *day > 365) return std::nullopt;
