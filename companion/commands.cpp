@@ -33,6 +33,9 @@ void printJson(std::ostream& out, const Json& document) { out << encodeReadable(
 
 void say(std::ostream& out, std::string_view line) { out << visibleText(line) << "\n"; }
 
+// A failure of the library's, whose text may run to more than one line.
+void sayFailure(std::ostream& out, const Error& error) { out << visibleLines(error.description) << "\n"; }
+
 // Instants go out in the store's own date form; one the form cannot hold is
 // left out, as the store leaves it out of its files.
 void putDate(Json& object, const char* name, const std::optional<Instant>& at) {
@@ -247,7 +250,7 @@ int pause(const Companion& companion, const std::string& duration) {
   const Renderings& renderings = companion.outside.renderings();
   const auto paused = companion.store.pause(companion.now, until, renderings);
   if (!paused) {
-    say(companion.err, paused.error().description);
+    sayFailure(companion.err, paused.error());
     return 1;
   }
   say(companion.out, Agent::pausedLine(*paused, renderings));
@@ -257,7 +260,7 @@ int pause(const Companion& companion, const std::string& duration) {
 int resume(const Companion& companion) {
   const auto resumed = companion.store.resume(companion.now);
   if (!resumed) {
-    say(companion.err, resumed.error().description);
+    sayFailure(companion.err, resumed.error());
     return 1;
   }
   companion.out << (*resumed ? "Resumed backups" : "Backups are not paused") << "\n";
@@ -286,7 +289,7 @@ int log(const Companion& companion, std::size_t limit, bool json) {
 
 int clearLog(const Companion& companion) {
   if (const auto cleared = companion.store.clearActivity(); !cleared) {
-    say(companion.err, cleared.error().description);
+    sayFailure(companion.err, cleared.error());
     return 1;
   }
   companion.out << "Cleared the activity log\n";
@@ -340,7 +343,7 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
   }
   const auto changed = companion.store.changeSettings(changes, startupCapacity(companion));
   if (!changed) {
-    say(companion.err, changed.error().description);
+    sayFailure(companion.err, changed.error());
     return 1;
   }
   for (const SettingChange& change : changes) {
