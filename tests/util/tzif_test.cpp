@@ -36,8 +36,12 @@ struct TzifParts {
   std::optional<std::uint32_t> utIndicators;
 };
 
+// `bytes` may exceed eight (a leap-second record is a time and a count in
+// one run of bytes): the bytes above the value's eight are zero.
 void putBigEndian(std::string& out, std::uint64_t value, int bytes) {
-  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xff);
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
+    out += static_cast<char>(shift < 64 ? value >> shift & 0xff : 0);
+  }
 }
 
 void putHeader(std::string& out, char version, std::uint32_t ut, std::uint32_t std, std::uint32_t leap,
