@@ -31,10 +31,8 @@ bool couldBeRendering(std::string_view text) {
     const auto point = decodeUtf8(text);
     if (!point) return false;
     const char32_t c = point->value;
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    const bool breaksLine = c == 0x2028 || c == 0x2029;
-    const bool turnsDirection = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    if (control || breaksLine || turnsDirection) return false;
+    const bool formattersMark = c == 0x200E || c == 0x200F || c == 0x061C;
+    if (isControlCharacter(c) && !formattersMark) return false;
     text.remove_prefix(point->length);
   }
   return true;
