@@ -10,6 +10,7 @@
 #include "fuzz_check.h"
 #include "util/libplist.h"
 #include "util/property_list.h"
+#include "util/property_list_shape.h"
 #include "util/utf8.h"
 
 namespace quillon::fuzz {
@@ -38,6 +39,14 @@ inline std::optional<std::string> binaryForm(std::string_view input) {
   // Reading it first also keeps the library from inputs that harm it.
   const auto list = parsePropertyList(input);
   if (!list || !isAllUtf8(*list)) return std::nullopt;
+  // The library gets the text that the reader read: XML in UTF-8, converted
+  // from the encoding that it declares.
+  std::optional<std::string> xml;
+  if (!input.starts_with("bplist00")) {
+    xml = xmlInUtf8(input);
+    if (!xml) return std::nullopt;
+    input = *xml;
+  }
   const libplist::Owned root = libplist::read(input);
   if (!root) return std::nullopt;
   std::string binary = libplist::toBinary(root.get());
