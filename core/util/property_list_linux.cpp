@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "util/libplist.h"
 #include "util/property_list_nodes.h"
+#include "util/utf8.h"
 
 namespace quillon {
 namespace {
@@ -20,7 +22,10 @@ struct IteratorFree {
   void operator()(void* iterator) const { std::free(iterator); }
 };
 
-PropertyListContainer dictionaryEntries(plist_t node) {
+// A dictionary's entries; refused when a key has no value after it or is
+// not UTF-8 (a surrogate written as a character reference), which Core
+// Foundation refuses too.
+PropertyListNodeContent dictionaryEntries(plist_t node) {
   PropertyListContainer container;
   container.isDictionary = true;
   plist_dict_iter iterator = nullptr;
@@ -31,8 +36,9 @@ PropertyListContainer dictionaryEntries(plist_t node) {
     plist_t item = nullptr;
     plist_dict_next_item(node, iterator, &rawKey, &item);
     const libplist::OwnedText key(rawKey);
-    if (item == nullptr) break;
-    container.keys.emplace_back(key ? key.get() : "");
+    if (!key) break;  // past the last entry
+    if (item == nullptr || !isValidUtf8(key.get())) return PropertyListRefusal{};
+    container.keys.emplace_back(key.get());
     container.items.push_back(item);
   }
   return container;
@@ -57,8 +63,10 @@ PropertyListNodeContent fetch(PropertyListNode raw) {
     // the NUL that it never kept, so the text ends at the NUL, in both forms
     // alike.
     std::uint64_t length = 0;
-    const char* text = plist_get_string_ptr(node, &length);
-    return PropertyList(text == nullptr ? std::string() : std::string(text, ::strnlen(text, length)));
+    const char* bytes = plist_get_string_ptr(node, &length);
+    std::string text = bytes == nullptr ? std::string() : std::string(bytes, ::strnlen(bytes, length));
+    if (!isValidUtf8(text)) return PropertyListRefusal{};
+    return PropertyList(std::move(text));
   }
   if (type == libplist::kInteger) {
     // The library keeps every integer as 64 unsigned bits; negative integers

@@ -366,11 +366,18 @@ bool isReadableText(std::string_view name, std::string_view text) {
 }
 
 // The nesting of the XML form, counted from its dict and array tags outside
-// comments, character data, declarations and processing instructions; and
-// the text of each date, integer and real tag there, which must be one that
-// both readers read alike.
+// comments, character data, declarations and processing instructions; the
+// text of each date, integer and real tag there, which must be one that
+// both readers read alike; and the keys, each of which must stand in a
+// dictionary and be followed by its value. libplist drops a key without a
+// value and keeps one outside a dictionary as a node that is no value,
+// where Core Foundation refuses the first and takes the second for text.
 bool isShallowXml(std::string_view bytes) {
-  std::size_t nesting = 0;
+  struct Open {
+    bool dictionary;
+    bool keyPending = false;
+  };
+  std::vector<Open> open;
   std::size_t at = 0;
   const auto skipPast = [&](std::string_view end) {
     const auto found = bytes.find(end, at);
@@ -388,17 +395,31 @@ bool isShallowXml(std::string_view bytes) {
     } else if (rest.starts_with("<!")) {
       skipPast(">");
     } else if (rest.starts_with("</")) {
-      if ((isTag(bytes, at + 2, "dict") || isTag(bytes, at + 2, "array")) && nesting > 0) --nesting;
+      if ((isTag(bytes, at + 2, "dict") || isTag(bytes, at + 2, "array")) && !open.empty()) {
+        if (open.back().keyPending) return false;
+        open.pop_back();
+      }
       skipPast(">");
     } else {
-      const bool opens = isTag(bytes, at + 1, "dict") || isTag(bytes, at + 1, "array");
+      const bool isDictionary = isTag(bytes, at + 1, "dict");
+      const bool opens = isDictionary || isTag(bytes, at + 1, "array");
+      if (isTag(bytes, at + 1, "key")) {
+        if (open.empty() || !open.back().dictionary || open.back().keyPending) return false;
+        open.back().keyPending = true;
+      } else if (!isTag(bytes, at + 1, "plist") && !open.empty() && open.back().dictionary) {
+        if (!open.back().keyPending) return false;
+        open.back().keyPending = false;
+      }
       std::string_view valueTag;
       for (const std::string_view name : {"date", "integer", "real"}) {
         if (isTag(bytes, at + 1, name)) valueTag = name;
       }
       skipPast(">");
       const bool closesItself = at >= 2 && bytes[at - 2] == '/';
-      if (opens && !closesItself && ++nesting > kMaxPropertyListNesting) return false;
+      if (opens && !closesItself) {
+        if (open.size() == kMaxPropertyListNesting) return false;
+        open.push_back({isDictionary});
+      }
       if (!valueTag.empty()) {
         const std::size_t end = bytes.find('<', at);
         if (closesItself || end == std::string_view::npos || end + 1 == bytes.size() || bytes[end + 1] != '/' ||
