@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "util/executable_path.h"
@@ -106,7 +109,23 @@ TEST(LaunchAgentNeedsApproval, IsTrueOnlyWhileTheUserHasToApprove) {
   }
 }
 
-TEST(LaunchAgentService, IsOneHandleForTheWholeProcess) { EXPECT_EQ(&LaunchAgent::service(), &LaunchAgent::service()); }
+// Each test runs in a process of its own, so these are the first calls: a
+// handle made per thread, or made again by a racing first call, would show.
+TEST(LaunchAgentService, IsOneHandleForTheWholeProcessWhenFirstAskedFromManyThreads) {
+  constexpr std::size_t kThreads = 8;
+  std::vector<const ServiceManager*> seen(kThreads);
+  std::latch start(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t index = 0; index < kThreads; ++index) {
+      threads.emplace_back([&, index] {
+        start.arrive_and_wait();
+        seen[index] = &LaunchAgent::service();
+      });
+    }
+  }
+  for (const ServiceManager* handle : seen) EXPECT_EQ(handle, &LaunchAgent::service());
+}
 
 TEST(LaunchAgentService, FindsNoServiceManagerOnThisSystem) {
 #ifdef __APPLE__

@@ -1,5 +1,6 @@
 #include "schedule/backup_schedule.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -67,31 +68,36 @@ TEST(BackupScheduleJson, ReadingIsStrictAboutEveryMember) {
     copy[key] = std::move(value);
     return copy;
   };
+  // Each failure names what it found wrong, so that a person can find it in
+  // the file.
   const struct {
     const char* name;
     Json value;
+    const char* named;
   } failures[] = {
-      {"not an object", Json::array()},
-      {"missing idleMinutes", without("idleMinutes")},
-      {"missing quietEnd", without("quietEnd")},
-      {"null isEnabled", with("isEnabled", nullptr)},
-      {"capitalised mode", with("mode", "Calendar")},
-      {"mode as number", with("mode", 1)},
-      {"number for a flag", with("requiresPower", 1)},
-      {"fraction for an integer", with("intervalHours", 4.5)},
-      {"string for an integer", with("idleMinutes", "10")},
-      {"integer beyond 64 bits", with("intervalHours", 9223372036854775808ULL)},
-      {"times not an array", with("times", Json::object())},
-      {"weekdays not an array", with("weekdays", 1)},
-      {"weekday not an integer", with("weekdays", Json{1, "2"})},
-      {"time not an object", with("times", Json{Json{12, 30}})},
-      {"time without minute", with("times", Json{Json{{"hour", 12}}})},
-      {"quietStart not an object", with("quietStart", 9)},
-      {"quietStart with null hour", with("quietStart", Json{{"hour", nullptr}, {"minute", 0}})},
+      {"not an object", Json::array(), "BackupSchedule"},
+      {"missing idleMinutes", without("idleMinutes"), "\"idleMinutes\""},
+      {"missing quietEnd", without("quietEnd"), "\"quietEnd\""},
+      {"null isEnabled", with("isEnabled", nullptr), "\"isEnabled\""},
+      {"capitalised mode", with("mode", "Calendar"), "Calendar"},
+      {"mode as number", with("mode", 1), "\"mode\""},
+      {"number for a flag", with("requiresPower", 1), "\"requiresPower\""},
+      {"fraction for an integer", with("intervalHours", 4.5), "\"intervalHours\""},
+      {"string for an integer", with("idleMinutes", "10"), "\"idleMinutes\""},
+      {"integer beyond 64 bits", with("intervalHours", 9223372036854775808ULL), "\"intervalHours\""},
+      {"times not an array", with("times", Json::object()), "\"times\""},
+      {"weekdays not an array", with("weekdays", 1), "\"weekdays\""},
+      {"weekday not an integer", with("weekdays", Json{1, "2"}), "\"weekdays\""},
+      {"time not an object", with("times", Json{Json{12, 30}}), "TimeOfDay"},
+      {"time without minute", with("times", Json{Json{{"hour", 12}}}), "\"minute\""},
+      {"quietStart not an object", with("quietStart", 9), "\"quietStart\""},
+      {"quietStart with null hour", with("quietStart", Json{{"hour", nullptr}, {"minute", 0}}), "\"hour\""},
   };
   for (const auto& c : failures) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(BackupSchedule::fromJson(c.value).has_value());
+    const auto read = BackupSchedule::fromJson(c.value);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_THAT(read.error().description, testing::HasSubstr(c.named));
   }
 }
 
