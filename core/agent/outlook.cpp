@@ -25,7 +25,10 @@ bool anyReady(const std::vector<Destination>& destinations) {
 // idle probe starts a program of its own).
 BackupDecision decideProbing(const BackupSchedule& schedule, std::optional<Instant> reference, Instant now,
                              bool backupRunning, bool destinationReady, const Calendar& calendar, Outside& outside) {
-  Conditions conditions(false, -std::numeric_limits<double>::infinity(), backupRunning, destinationReady);
+  Conditions conditions{.onPower = false,
+                        .idleSeconds = -std::numeric_limits<double>::infinity(),
+                        .backupRunning = backupRunning,
+                        .destinationReady = destinationReady};
   BackupDecision decision = decide(schedule, reference, now, conditions, calendar);
   if (decision == BackupDecision::wait(WaitReason::onBattery())) {
     conditions.onPower = outside.isOnPower();

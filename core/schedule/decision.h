@@ -16,9 +16,6 @@ struct Conditions {
   double idleSeconds;
   bool backupRunning;
   bool destinationReady;
-
-  Conditions(bool onPower_, double idleSeconds_, bool backupRunning_, bool destinationReady_)
-      : onPower(onPower_), idleSeconds(idleSeconds_), backupRunning(backupRunning_), destinationReady(destinationReady_) {}
 };
 
 // The outcome of one decision.

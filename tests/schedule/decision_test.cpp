@@ -38,13 +38,17 @@ class Decide : public ::testing::Test {
 
 TEST_F(Decide, DisabledIsOffWhateverElseHolds) {
   EXPECT_EQ(decide(BackupSchedule(), std::nullopt, kReference, kReady, newYork), BackupDecision::off());
-  EXPECT_EQ(decide(BackupSchedule(), kReference, kReference + 1e6, Conditions{false, 0, true, false}, newYork),
-            BackupDecision::off());
+  EXPECT_EQ(
+      decide(BackupSchedule(), kReference, kReference + 1e6,
+             Conditions{.onPower = false, .idleSeconds = 0, .backupRunning = true, .destinationReady = false}, newYork),
+      BackupDecision::off());
 }
 
 TEST_F(Decide, IsNotDueBeforeTheNextRunAndDueExactlyAtIt) {
-  EXPECT_EQ(decide(enabled(), kReference, at("2026-01-05T13:59:59-05:00"), Conditions{false, 0, true, false}, newYork),
-            BackupDecision::notDue(at("2026-01-05T14:00:00-05:00")));
+  EXPECT_EQ(
+      decide(enabled(), kReference, at("2026-01-05T13:59:59-05:00"),
+             Conditions{.onPower = false, .idleSeconds = 0, .backupRunning = true, .destinationReady = false}, newYork),
+      BackupDecision::notDue(at("2026-01-05T14:00:00-05:00")));
   EXPECT_EQ(decide(enabled(), kReference, at("2026-01-05T14:00:00-05:00"), kReady, newYork), BackupDecision::start());
   EXPECT_EQ(decide(enabled(), std::nullopt, kReference, kReady, newYork), BackupDecision::start());
 
@@ -87,18 +91,27 @@ TEST_F(Decide, ReportsOnlyTheFirstReasonInOrder) {
     Conditions conditions;
     BackupDecision expected;
   } cases[] = {
-      {"quiet hours before everything", night, Conditions{false, 0, true, false},
+      {"quiet hours before everything", night,
+       Conditions{.onPower = false, .idleSeconds = 0, .backupRunning = true, .destinationReady = false},
        BackupDecision::wait(WaitReason::quietHours(at("2026-01-06T07:00:00-05:00")))},
-      {"power before idle", day, Conditions{false, 0, true, false}, BackupDecision::wait(WaitReason::onBattery())},
-      {"idle before a running backup", day, Conditions{true, 599.9, true, false},
+      {"power before idle", day,
+       Conditions{.onPower = false, .idleSeconds = 0, .backupRunning = true, .destinationReady = false},
+       BackupDecision::wait(WaitReason::onBattery())},
+      {"idle before a running backup", day,
+       Conditions{.onPower = true, .idleSeconds = 599.9, .backupRunning = true, .destinationReady = false},
        BackupDecision::wait(WaitReason::inUse())},
-      {"exactly the idle threshold", day, Conditions{true, 600, true, false},
+      {"exactly the idle threshold", day,
+       Conditions{.onPower = true, .idleSeconds = 600, .backupRunning = true, .destinationReady = false},
        BackupDecision::wait(WaitReason::backupRunning())},
-      {"running backup before the destination", day, Conditions{true, 601, true, false},
+      {"running backup before the destination", day,
+       Conditions{.onPower = true, .idleSeconds = 601, .backupRunning = true, .destinationReady = false},
        BackupDecision::wait(WaitReason::backupRunning())},
-      {"destination last", day, Conditions{true, 601, false, false},
+      {"destination last", day,
+       Conditions{.onPower = true, .idleSeconds = 601, .backupRunning = false, .destinationReady = false},
        BackupDecision::wait(WaitReason::destinationMissing())},
-      {"everything met", day, Conditions{true, 601, false, true}, BackupDecision::start()},
+      {"everything met", day,
+       Conditions{.onPower = true, .idleSeconds = 601, .backupRunning = false, .destinationReady = true},
+       BackupDecision::start()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,16 +121,27 @@ TEST_F(Decide, ReportsOnlyTheFirstReasonInOrder) {
 
 TEST_F(Decide, ConditionsCountOnlyWhenTheScheduleAsksForThem) {
   const Instant due = at("2026-01-05T15:00:00-05:00");
-  EXPECT_EQ(decide(enabled(), kReference, due, Conditions{false, 0, false, true}, newYork), BackupDecision::start());
+  EXPECT_EQ(
+      decide(enabled(), kReference, due,
+             Conditions{.onPower = false, .idleSeconds = 0, .backupRunning = false, .destinationReady = true}, newYork),
+      BackupDecision::start());
   BackupSchedule idle = enabled();
   idle.waitsForIdle = true;
   idle.idleMinutes = 0;
-  EXPECT_EQ(decide(idle, kReference, due, Conditions{true, 0, false, true}, newYork), BackupDecision::start());
+  EXPECT_EQ(
+      decide(idle, kReference, due,
+             Conditions{.onPower = true, .idleSeconds = 0, .backupRunning = false, .destinationReady = true}, newYork),
+      BackupDecision::start());
   idle.idleMinutes = -5;
-  EXPECT_EQ(decide(idle, kReference, due, Conditions{true, 0, false, true}, newYork), BackupDecision::start());
+  EXPECT_EQ(
+      decide(idle, kReference, due,
+             Conditions{.onPower = true, .idleSeconds = 0, .backupRunning = false, .destinationReady = true}, newYork),
+      BackupDecision::start());
   // An idle requirement too large to count in seconds is never met.
   idle.idleMinutes = INT64_MAX;
-  EXPECT_EQ(decide(idle, kReference, due, Conditions{true, 1e12, false, true}, newYork),
+  EXPECT_EQ(decide(idle, kReference, due,
+                   Conditions{.onPower = true, .idleSeconds = 1e12, .backupRunning = false, .destinationReady = true},
+                   newYork),
             BackupDecision::wait(WaitReason::inUse()));
   // Quiet hours that no clock shows never hold a backup back.
   BackupSchedule badQuiet = enabled();
