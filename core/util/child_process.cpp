@@ -16,7 +16,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -30,8 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string systemMessage(int code) { return std::strerror(code); }
-
 struct Pipe {
   FileDescriptor readEnd;
   FileDescriptor writeEnd;
@@ -39,7 +36,7 @@ struct Pipe {
 
 Expected<Pipe> openPipe() {
   std::array<int, 2> ends{};
-  if (!openCloseOnExecPipe(ends.data())) return failure("Couldn't create a pipe: " + systemMessage(errno));
+  if (!openCloseOnExecPipe(ends.data())) return failure("Couldn't create a pipe: " + systemErrorText(errno));
   return Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
@@ -310,7 +307,7 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   pid_t pid = 0;
   std::optional<TerminationBlocked> blocked(std::in_place);
   const int launched = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (launched != 0) return failure("Couldn't launch " + path + ": " + systemMessage(launched));
+  if (launched != 0) return failure("Couldn't launch " + path + ": " + systemErrorText(launched));
   const auto start = Clock::now();
   RunningChild child(pid);
   std::optional<ChildRecord> record(std::in_place, pid);
