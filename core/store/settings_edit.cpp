@@ -7,23 +7,18 @@
 
 #include "store/settings_check.h"
 #include "util/nearest_name.h"
+#include "util/unicode_text.h"
 
 namespace quillon {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 std::vector<std::string_view> items(std::string_view list) {
   std::vector<std::string_view> result;
-  if (trimmed(list).empty()) return result;
+  if (trimWhiteSpace(list).empty()) return result;
   for (;;) {
     const auto comma = list.find(',');
-    result.push_back(trimmed(list.substr(0, comma)));
+    result.push_back(trimWhiteSpace(list.substr(0, comma)));
     if (comma == std::string_view::npos) return result;
     list.remove_prefix(comma + 1);
   }
@@ -120,7 +115,6 @@ bool assign(QuillonSettings& settings, std::string_view key, std::string_view te
   return false;
 }
 
-
 bool isUnder(std::string_view where, std::string_view key) {
   return where == key || (where.starts_with(key) && (where[key.size()] == '.' || where[key.size()] == '['));
 }
@@ -159,19 +153,17 @@ Expected<QuillonSettings> applyChanges(QuillonSettings settings, const std::vect
       refusals.push_back(given + ": " + change.key + " is given more than once");
     } else if (!assign(settings, change.key, change.value)) {
       unread.insert(change.key);
-      refusals.push_back(withAllowed(given + ": \"" + change.value + "\" doesn't read as a value of " + change.key,
-                                     key->allowed));
+      refusals.push_back(
+          withAllowed(given + ": \"" + change.value + "\" doesn't read as a value of " + change.key, key->allowed));
     }
   }
   for (const SettingsProblem& problem : checkSettings(settings, startupCapacity)) {
-    const auto cause = std::find_if(changes.begin(), changes.end(), [&](const SettingChange& change) {
-      return isUnder(problem.where, change.key);
-    });
+    const auto cause = std::find_if(changes.begin(), changes.end(),
+                                    [&](const SettingChange& change) { return isUnder(problem.where, change.key); });
     if (cause != changes.end()) {
       if (unread.contains(cause->key)) continue;
       const std::string where = problem.where == cause->key ? "" : problem.where + ": ";
-      refusals.push_back(
-          withAllowed(cause->key + "=" + cause->value + ": " + where + problem.what, problem.allowed));
+      refusals.push_back(withAllowed(cause->key + "=" + cause->value + ": " + where + problem.what, problem.allowed));
     } else if (std::find(before.begin(), before.end(), problem) == before.end()) {
       refusals.push_back(withAllowed(problem.where + ": " + problem.what, problem.allowed));
     }

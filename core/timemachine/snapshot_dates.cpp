@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "util/unicode_text.h"
 #include "util/utf8.h"
 
 namespace quillon {
@@ -12,12 +13,6 @@ bool isLineBreak(char32_t c) {
   return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// Tab and the space separators of Unicode (general category Zs).
-bool isHorizontalSpace(char32_t c) {
-  return c == U'\t' || c == U' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 // A code point and its length; an ill-formed byte counts as one byte of
 // content that is neither a break nor a space.
 CodePoint codePointAt(std::string_view text, std::size_t pos) {
@@ -25,26 +20,12 @@ CodePoint codePointAt(std::string_view text, std::size_t pos) {
   return CodePoint{0xFFFD, 1};
 }
 
-std::string_view trimmed(std::string_view line) {
-  std::size_t begin = line.size();
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < line.size();) {
-    const CodePoint c = codePointAt(line, pos);
-    if (!isHorizontalSpace(c.value)) {
-      begin = std::min(begin, pos);
-      end = pos + c.length;
-    }
-    pos += c.length;
-  }
-  return begin < end ? line.substr(begin, end - begin) : std::string_view();
-}
-
 }  // namespace
 
 std::vector<LocalSnapshot> parseSnapshotDates(std::string_view text, const Calendar& calendar) {
   std::vector<LocalSnapshot> snapshots;
   const auto take = [&](std::string_view line) {
-    const std::string_view stamp = trimmed(line);
+    const std::string_view stamp = trimWhiteSpace(line);
     if (stamp.empty()) return;
     if (auto snapshot = LocalSnapshot::fromStamp(stamp, calendar)) snapshots.push_back(std::move(*snapshot));
   };
