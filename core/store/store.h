@@ -21,8 +21,9 @@ namespace quillon {
 
 class Renderings;
 
-// The three files that the agent and the companion application share, in one
-// folder: "settings.json", "state.json" and "activity.jsonl". Nothing is
+// The files that the agent and the companion application share, in one
+// folder: "settings.json", "state.json", "pause.json" and "activity.jsonl",
+// with the lock files that give turns. Nothing is
 // cached: every operation opens, reads or writes, and closes. Loads fall
 // back to the defaults and skip unreadable log lines. Several processes may
 // use one folder at once: records are replaced atomically and log lines
@@ -52,10 +53,12 @@ class Store {
 
   const std::filesystem::path& directory() const { return directory_; }
 
-  // The names of the three files in the folder.
+  // The names of the files in the folder.
   static constexpr std::string_view settingsFileName = "settings.json";
   static constexpr std::string_view stateFileName = "state.json";
   static constexpr std::string_view activityFileName = "activity.jsonl";
+  // The pause of scheduled backups, when there is one.
+  static constexpr std::string_view pauseFileName = "pause.json";
   // The lock files (see FileLock): created when first needed, never deleted.
   static constexpr std::string_view tickLockFileName = "tick.lock";
   static constexpr std::string_view editLockFileName = "edit.lock";
@@ -66,8 +69,6 @@ class Store {
   // unreadable, a longer log line is passed over, so that a file that
   // someone else left in the folder cannot exhaust memory.
   static constexpr std::size_t readLimit = 1024 * 1024;
-  // The pause of scheduled backups, when there is one.
-  static constexpr std::string_view pauseFileName = "pause.json";
 
   // The file's record, or the default when it is missing or invalid; the
   // file is never touched. Only a regular file of at most readLimit bytes
