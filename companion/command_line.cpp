@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 #include "store/settings_check.h"
+#include "store/settings_profile.h"
 #include "util/version.h"
 
 namespace quillon::companion {
@@ -64,10 +66,10 @@ CLI::Validator wholeNumber(std::size_t least, std::size_t most) {
       "");
 }
 
-std::string keysFooter() {
-  std::string text = "KEY is a setting of settings.json; VALUE is:\n";
+std::string keysFooter(std::string_view heading, bool withValues) {
+  std::string text = std::string(heading) + "\n";
   for (const SettingKey& key : settingKeys)
-    text += "  " + key.path() + ": " + std::string(key.allowed) + "\n";
+    text += "  " + key.path() + (withValues ? ": " + std::string(key.allowed) : "") + "\n";
   return text;
 }
 
@@ -141,7 +143,22 @@ std::unique_ptr<CLI::App> commandLine(Options& options) {
       ->option_text("KEY=VALUE ...")
       ->required()
       ->check(keyValue);
-  set->footer(keysFooter());
+  set->footer(keysFooter("KEY is a setting of settings.json; VALUE is:", true));
+  auto* profile =
+      app->add_subcommand("profile", "Write a configuration profile that forces the settings in effect on other Macs");
+  profile->add_option("KEYS", options.keys, "The settings to force; none: all of them")->option_text("KEY ...");
+  profile
+      ->add_option("--identifier", options.identifier,
+                   "Its reverse-DNS identifier, the same for every version of the profile (default " +
+                       std::string(kDefaultProfileIdentifier) + ")")
+      ->option_text("ID");
+  profile
+      ->add_option("--name", options.displayName,
+                   "The name that System Settings shows (default \"" + std::string(kDefaultProfileName) + "\")")
+      ->option_text("NAME");
+  profile->add_option("-o,--output", options.output, "Write it to FILE, whole or not at all; none: standard output")
+      ->option_text("FILE");
+  profile->footer(keysFooter("KEY is a setting of settings.json:", false));
   auto* snapshots = app->add_subcommand("snapshots", "The local snapshots and what the policy would delete now");
   snapshots->add_flag("--json", options.json, "One JSON object");
   auto* run = app->add_subcommand("run", "One tick of the agent now; prints its report");

@@ -21,6 +21,10 @@ struct Options {
   std::size_t limit = 20;
   std::vector<std::string> changes;
   std::string duration;
+  std::vector<std::string> keys;
+  std::string identifier;
+  std::string displayName;
+  std::string output;
 };
 
 // The widest line of any help text.

@@ -17,8 +17,12 @@
 #include "snapshots/snapshot_policy.h"
 #include "store/settings_check.h"
 #include "store/settings_edit.h"
+#include "store/settings_profile.h"
+#include "store/store_paths.h"
+#include "util/atomic_file.h"
 #include "util/duration_text.h"
 #include "util/json.h"
+#include "util/uuid.h"
 
 namespace quillon::companion {
 
@@ -204,7 +208,9 @@ int history(const Companion& companion, std::size_t limit, bool json) {
   if (json) {
     Json document = Json::array();
     for (const HistoryItem& item : items) {
-      Json entry{{"started", nullptr}, {"completed", nullptr}, {"seconds", nullptr},
+      Json entry{{"started", nullptr},
+                 {"completed", nullptr},
+                 {"seconds", nullptr},
                  {"outcome", HistoryItem::outcomeNames.textOf(item.outcome)}};
       putDate(entry, "started", item.started);
       putDate(entry, "completed", item.completed);
@@ -224,8 +230,12 @@ int history(const Companion& companion, std::size_t limit, bool json) {
         line += ", completed " + renderings.shortDateTime(*item.completed);
         if (const auto seconds = item.seconds()) line += " (" + renderings.duration(*seconds) + ")";
         break;
-      case HistoryItem::Outcome::failed: line += ", failed to start: " + item.reason; break;
-      case HistoryItem::Outcome::unknown: line += ", not known to have completed"; break;
+      case HistoryItem::Outcome::failed:
+        line += ", failed to start: " + item.reason;
+        break;
+      case HistoryItem::Outcome::unknown:
+        line += ", not known to have completed";
+        break;
       case HistoryItem::Outcome::running:
         line += ", running now";
         break;
@@ -349,6 +359,36 @@ int set(const Companion& companion, const std::vector<std::string>& arguments) {
   for (const SettingChange& change : changes) {
     say(companion.out, change.key + "=" + settingText(*changed, change.key));
   }
+  return 0;
+}
+
+int profile(const Companion& companion, const ProfileRequest& request) {
+  // A profile of the defaults, made because settings.json could not be
+  // read, would push them to every Mac.
+  if (const auto problem = settingsProblem(companion.store)) {
+    say(companion.err, "Couldn't make a profile of the settings: settings.json can't be read: " + *problem);
+    return 1;
+  }
+  const ProfileNames names{
+      .identifier = request.identifier.empty() ? std::string(kDefaultProfileIdentifier) : request.identifier,
+      .displayName = request.displayName.empty() ? std::string(kDefaultProfileName) : request.displayName,
+      .profileUuid = Uuid::random(),
+      .payloadUuid = Uuid::random()};
+  const auto xml = settingsProfileXml(companion.store.loadSettings(), request.keys, names, agentIdentifier);
+  if (!xml) {
+    sayFailure(companion.err, xml.error());
+    return 1;
+  }
+  if (request.output.empty()) {
+    companion.out << *xml;
+    return companion.out.flush() ? 0 : 1;
+  }
+  // Whole or not at all: a deployment tool may pick the file up at any time.
+  if (auto written = writeFileAtomically(request.output, *xml); !written) {
+    sayFailure(companion.err, written.error());
+    return 1;
+  }
+  say(companion.out, "Wrote " + request.output);
   return 0;
 }
 

@@ -42,6 +42,14 @@ int settings(const Companion& companion, bool json);
 // `changes` are KEY=VALUE arguments as typed.
 int set(const Companion& companion, const std::vector<std::string>& changes);
 int snapshots(const Companion& companion, bool json);
+// What `quillon profile` was asked for; empty texts take the defaults.
+struct ProfileRequest {
+  std::vector<std::string> keys;
+  std::string identifier;
+  std::string displayName;
+  std::string output;  // empty: standard output
+};
+int profile(const Companion& companion, const ProfileRequest& request);
 int run(const Companion& companion, bool dryRun);
 int registration(const Companion& companion, bool enabled);
 

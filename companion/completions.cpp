@@ -71,6 +71,9 @@ std::vector<Command> commandsOf(const CLI::App& app) {
         if (auto values = valuesOf(key); !values.empty()) command.keyValues.push_back({key.path(), std::move(values)});
       }
     }
+    if (command.name == "profile") {
+      for (const SettingKey& key : settingKeys) command.values.push_back(key.path());
+    }
     if (command.name == "pause") command.values = {"30m", "1h", "2h", "1d"};
     commands.push_back(std::move(command));
   }

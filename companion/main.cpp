@@ -98,6 +98,12 @@ int main(int argc, char** argv) {
   if (parsed("check")) return companion::check(context);
   if (parsed("settings")) return companion::settings(context, options.json);
   if (parsed("set")) return companion::set(context, options.changes);
+  if (parsed("profile")) {
+    return companion::profile(context, {.keys = options.keys,
+                                        .identifier = options.identifier,
+                                        .displayName = options.displayName,
+                                        .output = options.output});
+  }
   if (parsed("snapshots")) return companion::snapshots(context, options.json);
   if (parsed("run")) return companion::run(context, options.dryRun);
   if (parsed("register")) return companion::registration(context, true);

@@ -21,6 +21,9 @@ QUILLON_SHELL_PACKAGES=(bash zsh fish)
 # (tests/store/schemas_test.py): Debian 12's is 4.10, with drafts up to
 # 2020-12.
 QUILLON_SCHEMA_PACKAGES=(python3-jsonschema)
+# What checks the Mac package's shell scripts (packaging/macos) beyond
+# bash -n.
+QUILLON_SCRIPT_CHECK_PACKAGES=(shellcheck)
 
 # quillon_install_packages [EXTRA_PACKAGES...]
 quillon_install_packages() {

@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
 done
 
 quillon_install_packages "${QUILLON_MACOS_CHECK_PACKAGES[@]}" "${QUILLON_SHELL_PACKAGES[@]}" \
-  "${QUILLON_COREFOUNDATION_PACKAGES[@]}" "${QUILLON_SCHEMA_PACKAGES[@]}"
+  "${QUILLON_COREFOUNDATION_PACKAGES[@]}" "${QUILLON_SCHEMA_PACKAGES[@]}" "${QUILLON_SCRIPT_CHECK_PACKAGES[@]}"
 build="$root/build/test"
 quillon_configure "$build" -DQUILLON_BUILD_TESTS=ON -DQUILLON_CHECK_MACOS_SOURCES=ON
 cmake --build "$build" --parallel "$(nproc)"

@@ -12,13 +12,16 @@
 #include <set>
 #include <sstream>
 
+#include "store/setting_keys.h"
 #include "store/settings_edit.h"
 #include "store/store.h"
 #include "support/agent_folder.h"
 #include "system/system_state.h"
 #include "util/iso8601.h"
 #include "util/json.h"
+#include "util/property_list.h"
 #include "util/utf8.h"
+#include "util/uuid.h"
 #include "util/version.h"
 
 namespace quillon {
@@ -1282,6 +1285,104 @@ TEST_F(Companion, CompletionsOfferEveryCommandAndKey) {
     const std::string script = read(completions / file);
     for (const std::string& command : commands) EXPECT_NE(script.find(" " + command), std::string::npos) << command;
     EXPECT_NE(script.find("schedule.quietStart="), std::string::npos);
+  }
+}
+
+
+// What a profile says of itself and of the settings it forces: its UUIDs,
+// its name and the forced dictionary.
+struct ProfileRead {
+  std::string profileUuid;
+  std::string payloadUuid;
+  std::string displayName;
+  PropertyList::Dictionary forced;
+};
+ProfileRead readProfile(const std::string& xml) {
+  ProfileRead read;
+  const auto list = parsePropertyList(xml);
+  const auto* profile = list ? list->as<PropertyList::Dictionary>() : nullptr;
+  if (profile == nullptr) {
+    ADD_FAILURE() << "not a profile: " << xml;
+    return read;
+  }
+  const auto text = [](const PropertyList::Dictionary& dictionary, std::string_view key) {
+    const PropertyList* value = entry(dictionary, key);
+    return value != nullptr && value->as<std::string>() ? *value->as<std::string>() : std::string();
+  };
+  read.profileUuid = text(*profile, "PayloadUUID");
+  read.displayName = text(*profile, "PayloadDisplayName");
+  const auto& payload =
+      *entry(*profile, "PayloadContent")->as<PropertyList::Array>()->front().as<PropertyList::Dictionary>();
+  read.payloadUuid = text(payload, "PayloadUUID");
+  const auto& domains = *entry(payload, "PayloadContent")->as<PropertyList::Dictionary>();
+  const auto& forced =
+      *entry(*entry(domains, "app.quillon.agent")->as<PropertyList::Dictionary>(), "Forced")->as<PropertyList::Array>();
+  read.forced =
+      *entry(*forced.front().as<PropertyList::Dictionary>(), "mcx_preference_settings")->as<PropertyList::Dictionary>();
+  return read;
+}
+
+TEST_F(Companion, ProfileForcesTheSettingsWithFreshUuidsOnEveryRun) {
+  ASSERT_EQ(quillon({"set", "schedule.intervalHours=6", "snapshots.maxCount=9"}).status, 0);
+  const std::string name = "Sauvegardes de l\u2019\u00e9quipe \u2014 \u6771\u4eac";
+  const auto printed = quillon({"profile", "--identifier", "com.example.quillon", "--name", name});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.err, "");
+  const std::filesystem::path file = folder.path() / "for the fleet.mobileconfig";
+  const auto written = quillon({"profile", "schedule.intervalHours", "snapshots.maxCount", "-o", file.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "Wrote " + file.string() + "\n");
+
+  const ProfileRead first = readProfile(printed.out);
+  const ProfileRead second = readProfile(read(file));
+  EXPECT_EQ(first.displayName, name);
+  EXPECT_EQ(second.displayName, "Quillon settings");
+  const std::set<std::string> uuids{first.profileUuid, first.payloadUuid, second.profileUuid, second.payloadUuid};
+  EXPECT_EQ(uuids.size(), 4u);
+  for (const std::string& uuid : uuids) EXPECT_TRUE(Uuid::parse(uuid).has_value()) << uuid;
+  EXPECT_EQ(first.forced.size(), settingKeys.size());
+  EXPECT_EQ(*entry(first.forced, "schedule.intervalHours"), PropertyList(std::int64_t{6}));
+  EXPECT_EQ(second.forced, (PropertyList::Dictionary{{"schedule.intervalHours", PropertyList(std::int64_t{6})},
+                                                     {"snapshots.maxCount", PropertyList(std::int64_t{9})}}));
+}
+
+TEST_F(Companion, ProfileRefusesAndWritesNothing) {
+  const std::filesystem::path file = folder.path() / "refused.mobileconfig";
+  const struct {
+    const char* name;
+    std::string settings;  // empty: none
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {"unreadable settings",
+       "{\"schedule\": ",
+       {},
+       "Couldn't make a profile of the settings: settings.json can't be read: "},
+      {"a key that is no setting",
+       "",
+       {"snapshots.maxCounts"},
+       "there is no setting snapshots.maxCounts (did you mean snapshots.maxCount?)"},
+      {"an identifier that is not reverse-DNS",
+       "",
+       {"--identifier", "my profile"},
+       "the identifier \"my profile\" is not reverse-DNS"},
+      {"a folder that is not there",
+       "",
+       {"-o", (folder.path() / "missing/x.mobileconfig").string()},
+       "Couldn't write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(store / "settings.json");
+    if (!c.settings.empty()) writeStore("settings.json", c.settings);
+    std::vector<std::string> arguments{"profile", "-o", file.string()};
+    if (c.arguments.size() == 2 && c.arguments[0] == "-o") arguments.resize(1);
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = quillon(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(file));
   }
 }
 
