@@ -331,8 +331,9 @@ int settings(const Companion& companion, bool json) {
   const ManagedSettings managed = companion.store.managedSettings().forced;
   const QuillonSettings current = managed.appliedTo(companion.store.loadOwnSettings());
   if (json) {
+    // The file's own form, as the store writes it, while nothing is forced.
     Json document = toJson(current);
-    document["managed"] = managed.paths;
+    if (!managed.empty()) document["managed"] = managed.paths;
     printJson(companion.out, document);
     return 0;
   }
