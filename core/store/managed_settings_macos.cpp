@@ -38,7 +38,11 @@ ManagedReading systemManagedSettings() {
     answer.forcedBefore = CFPreferencesAppValueIsForced(name.get(), domain.get()) != 0;
     if (answer.forcedBefore) {
       const cf::Owned<CFPropertyListRef> value(CFPreferencesCopyAppValue(name.get(), domain.get()));
-      if (value) answer.value = platformPropertyListValue(value.get(), kMostValues);
+      // A value the walk refuses is still the organization's: as data, which
+      // no setting takes, it is named as a problem rather than passed over.
+      if (value) {
+        answer.value = platformPropertyListValue(value.get(), kMostValues).value_or(PropertyList(PropertyList::Data{}));
+      }
       answer.forcedAfter = CFPreferencesAppValueIsForced(name.get(), domain.get()) != 0;
     }
     answers.push_back(std::move(answer));
