@@ -57,7 +57,7 @@ ManagedReading managedSettingsOf(const Json& document);
 
 // One key as the Mac's preferences answered it: whether it was forced when
 // asked before and after its value was copied, and the value (absent when
-// there was none, or it held nothing a setting can be).
+// there was none; empty data when the walk refused it).
 struct ForcedPreference {
   std::string key;
   bool forcedBefore = false;
