@@ -15,6 +15,7 @@
 #include "region/visible_text.h"
 #include "schedule/run_times.h"
 #include "snapshots/snapshot_policy.h"
+#include "store/managed_settings.h"
 #include "store/settings_check.h"
 #include "store/settings_edit.h"
 #include "store/settings_profile.h"
@@ -66,6 +67,14 @@ std::optional<std::string> settingsProblem(const Store& store) {
   const auto reading = readSettingsFile(settingsPath(store));
   if (!reading || reading->settings) return std::nullopt;
   return problemText(reading->problems.front());
+}
+
+// The keys the organization sets, after the lines that show their values.
+std::optional<std::string> managedLine(const ManagedSettings& managed) {
+  if (managed.empty()) return std::nullopt;
+  std::string line = "Set by your organization: ";
+  for (std::size_t i = 0; i < managed.paths.size(); ++i) line += (i == 0 ? "" : ", ") + managed.paths[i];
+  return line;
 }
 
 std::string decisionName(const BackupDecision& decision) {
@@ -126,6 +135,7 @@ int status(const Companion& companion, bool json) {
     if (facts.pause) putDate(document, "pausedUntil", facts.pause->until);
     document["attention"] = Json::array();
     for (const AttentionItem& item : items) document["attention"].push_back({{"code", item.code}, {"text", item.text}});
+    document["managed"] = facts.managed.forced.paths;
     printJson(companion.out, document);
     return exitStatus;
   }
@@ -142,6 +152,7 @@ int status(const Companion& companion, bool json) {
   say(out, "Last check: " + dateText(state.lastCheck, renderings));
   say(out, "Last cleanup: " + dateText(state.lastCleanup, renderings));
   say(out, "Snapshots: " + policyLine(settings.snapshots));
+  if (const auto managed = managedLine(facts.managed.forced)) say(out, *managed);
   say(out, "Agent: " + registrationText(companion.service));
   if (!items.empty()) {
     say(out, "Needs attention:");
@@ -315,18 +326,25 @@ int check(const Companion& companion) {
   // A missing file is no mistake: the agent then does nothing, as it should
   // before anything was chosen.
   const auto reading = readSettingsFile(path, startupCapacity(companion));
-  if (!reading || reading->problems.empty()) return 0;
-  if (!reading->settings) {
+  const ManagedReading managed = companion.store.managedSettings();
+  if (reading && !reading->settings) {
     say(companion.out, path + ": the agent can't read this file and uses the defaults (everything off)");
   }
-  for (const SettingsProblem& problem : reading->problems) say(companion.out, path + ": " + problemText(problem));
-  return 1;
+  if (reading) {
+    for (const SettingsProblem& problem : reading->problems) say(companion.out, path + ": " + problemText(problem));
+  }
+  for (const SettingsProblem& problem : managed.problems) say(companion.out, managedProblemText(managed, problem));
+  return (reading && !reading->problems.empty()) || !managed.problems.empty() ? 1 : 0;
 }
 
 int settings(const Companion& companion, bool json) {
-  const QuillonSettings current = companion.store.loadSettings();
+  const ManagedSettings managed = companion.store.managedSettings().forced;
+  const QuillonSettings current = managed.appliedTo(companion.store.loadOwnSettings());
   if (json) {
-    printJson(companion.out, toJson(current));
+    // The file's own form, as the store writes it, while nothing is forced.
+    Json document = toJson(current);
+    if (!managed.empty()) document["managed"] = managed.paths;
+    printJson(companion.out, document);
     return 0;
   }
   const Renderings& renderings = companion.outside.renderings();
@@ -336,7 +354,10 @@ int settings(const Companion& companion, bool json) {
   }
   say(out, "Backups: " + scheduleLine(current.schedule, renderings));
   say(out, "Snapshots: " + policyLine(current.snapshots));
-  for (const SettingKey& key : settingKeys) say(out, key.path() + "=" + settingText(current, key.path()));
+  for (const SettingKey& key : settingKeys) {
+    const std::string path = key.path();
+    say(out, path + "=" + settingText(current, path) + (managed.manages(path) ? "  (set by your organization)" : ""));
+  }
   return 0;
 }
 

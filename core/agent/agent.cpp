@@ -1,11 +1,15 @@
 #include "agent/agent.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "agent/health.h"
 #include "agent/outlook.h"
 #include "region/remembered_rendering.h"
+#include "store/managed_settings.h"
 
 namespace quillon {
 
@@ -96,10 +100,48 @@ std::optional<BackupPause> currentPause(Instant now, const Store& store, bool dr
   return std::nullopt;
 }
 
+// 16 hex digits of the 64-bit FNV-1a hash of `texts`, one after another
+// with a line feed after each: the same on every platform and release, as
+// the state file that keeps it outlives both.
+std::string digest(const std::vector<std::string>& texts) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto add = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 0x100000001b3ULL;
+  };
+  for (const std::string& text : texts) {
+    for (const char c : text) add(static_cast<unsigned char>(c));
+    add('\n');
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (std::size_t i = 0; i < hex.size(); ++i) hex[i] = digits[(hash >> (60 - 4 * i)) & 0xf];
+  return hex;
+}
+
+// Logs the problems of the organization's settings once: the state keeps a
+// digest of those last logged, so the same problems at the next tick say
+// nothing, and changed ones, or ones that come back, are logged again.
+void logManagedProblems(const ManagedReading& managed, const Store& store, bool dryRun, AgentState& state) {
+  if (managed.problems.empty()) {
+    state.managedProblems.reset();
+    return;
+  }
+  std::vector<std::string> texts;
+  for (const SettingsProblem& problem : managed.problems) texts.push_back(managedProblemText(managed, problem));
+  const std::string logged = digest(texts);
+  if (dryRun || state.managedProblems == logged) return;
+  for (const std::string& text : texts) store.log(ActivityEntry::Kind::error, text);
+  state.managedProblems = logged;
+}
+
 // The tick itself, once it is its turn.
 std::string tickInOwnTurn(Instant now, const Store& store, bool dryRun, Outside& outside) {
-  const QuillonSettings settings = store.loadSettings();
+  // The organization's values over the person's own, read once for the tick.
+  const ManagedReading managed = store.managedSettings();
+  const QuillonSettings settings = managed.forced.appliedTo(store.loadOwnSettings());
   AgentState state = store.loadState();
+  logManagedProblems(managed, store, dryRun, state);
   const AgentState loaded = state;
   const std::optional<BackupStatus> status = valueOrNothing(outside.status());
   // Fetched once: the cleanup reads the snapshot stamps with it, the decision

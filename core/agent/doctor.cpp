@@ -46,7 +46,18 @@ DoctorCheck destinationCheck(const HealthFacts& facts) {
   return {"destination", true, "Backup disk: " + names};
 }
 
-DoctorCheck settingsCheck(const HealthFacts& facts) {
+// The organization's values that are ignored, each with its reason.
+std::string managedProblemsText(const ManagedReading& managed) {
+  std::string text = managed.problems.size() == 1
+                         ? "Your organization's settings have a problem"
+                         : "Your organization's settings have " + std::to_string(managed.problems.size()) + " problems";
+  for (std::size_t i = 0; i < managed.problems.size(); ++i) {
+    text += (i == 0 ? ": " : "; ") + managedProblemText(managed, managed.problems[i]);
+  }
+  return text + ". Tell whoever manages this Mac";
+}
+
+DoctorCheck ownSettingsCheck(const HealthFacts& facts) {
   if (!facts.settings) return {"settings", true, "No settings yet: everything is off (quillon set changes that)"};
   const std::size_t count = facts.settings->problems.size();
   if (count == 0) return {"settings", true, "The settings are sound"};
@@ -60,6 +71,13 @@ DoctorCheck settingsCheck(const HealthFacts& facts) {
           facts.settingsPath.string() + " has " + problems +
               ". Run quillon check to see them, and quillon set to "
               "correct them"};
+}
+
+DoctorCheck settingsCheck(const HealthFacts& facts) {
+  DoctorCheck own = ownSettingsCheck(facts);
+  if (facts.managed.problems.empty()) return own;
+  const std::string managed = managedProblemsText(facts.managed);
+  return {"settings", false, own.ok ? managed : own.text + ". " + managed};
 }
 
 DoctorCheck storeCheck(const HealthFacts& facts) {

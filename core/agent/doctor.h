@@ -21,7 +21,8 @@ struct DoctorCheck {
 // The checks, in this order: "tool" (Time Machine's tool answers for the
 // status and the destinations), "destination" (a backup disk is
 // configured), "settings" (settings.json reads, with nothing to say about
-// it; a missing file passes), "store" (the store's folder can be written
+// it, a missing file passes, and no value of the organization's settings is
+// ignored, each such value named with its reason), "store" (the store's folder can be written
 // and its files read; one not made yet passes), "agent" (registered and enabled; passes where there
 // is no service manager, and while the schedule and the snapshot policy are
 // off), "lastBackup" (no older than backupAgeLimit; passes while the

@@ -21,7 +21,9 @@ HealthFacts Agent::healthFacts(const Store& store, Outside& outside, const Servi
   }
   // The check reads the file as the agent does, so what it read is what the
   // agent works with; no second reading of the file.
-  if (facts.settings && facts.settings->settings) facts.inEffect = *facts.settings->settings;
+  facts.managed = store.managedSettings();
+  facts.inEffect = facts.managed.forced.appliedTo(facts.settings && facts.settings->settings ? *facts.settings->settings
+                                                                                             : QuillonSettings());
   facts.status = outside.status();
   facts.destinations = outside.destinations();
   facts.preferences = outside.preferences();

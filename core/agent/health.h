@@ -9,6 +9,7 @@
 #include "agent/outside.h"
 #include "agent/service_manager.h"
 #include "store/backup_pause.h"
+#include "store/managed_settings.h"
 #include "store/settings_check.h"
 #include "store/store.h"
 #include "util/instant.h"
@@ -40,6 +41,7 @@ struct HealthFacts {
   Instant now{};
   std::filesystem::path settingsPath{};
   std::optional<SettingsReading> settings{};  // absent: there is no settings file
+  ManagedReading managed{};                   // the organization's settings, forced over the file's
   QuillonSettings inEffect{};                 // what the agent works with
   Expected<BackupStatus> status{};
   Expected<std::vector<Destination>> destinations{};

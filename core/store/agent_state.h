@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "schedule/wait_reason.h"
 #include "util/error.h"
@@ -15,6 +16,10 @@ struct AgentState {
   std::optional<Instant> lastCleanup;
   std::optional<Instant> lastCheck;
   std::optional<WaitReason> waiting;  // why a due backup waits; absent when none does
+  // A digest of the problems of the organization's settings that were last
+  // logged (16 hex digits), so that they are logged once, not at every
+  // tick; absent when there were none.
+  std::optional<std::string> managedProblems{};
 
   bool operator==(const AgentState&) const = default;
 

@@ -242,6 +242,14 @@ void checkShape(const Json& document, std::vector<SettingsProblem>& fatal, std::
 
 }  // namespace
 
+std::vector<SettingsProblem> memberShapeProblems(const SettingKey& key, const Json& value) {
+  std::vector<SettingsProblem> problems;
+  checkMemberShape(key, value, problems);
+  return problems;
+}
+
+SettingsProblem jsonSyntaxProblem(std::string_view text) { return syntaxProblem(text); }
+
 std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings, std::optional<std::int64_t> startupCapacity) {
   std::vector<SettingsProblem> problems;
   checkSchedule(settings.schedule, problems);

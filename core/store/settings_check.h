@@ -10,6 +10,7 @@
 
 #include "store/quillon_settings.h"
 #include "store/setting_keys.h"
+#include "util/json.h"
 
 namespace quillon {
 
@@ -36,6 +37,15 @@ struct SettingsProblem {
 // switching it on later would act on them. Empty when there is nothing to say.
 std::vector<SettingsProblem> checkSettings(const QuillonSettings& settings,
                                            std::optional<std::int64_t> startupCapacity = std::nullopt);
+
+// What keeps `value` from being the member `key` of "settings.json" (a
+// mistyped value, a time without "hour"), each named by its path; empty when
+// it has the member's form. Ranges are left to checkSettings.
+std::vector<SettingsProblem> memberShapeProblems(const SettingKey& key, const Json& value);
+
+// Where and why `text` is not JSON ("line 3, column 7"); for a text that
+// parses, a problem of the whole text.
+SettingsProblem jsonSyntaxProblem(std::string_view text);
 
 // The text of "settings.json" read as the agent reads it, and everything
 // worth saying about it.

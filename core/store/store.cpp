@@ -99,7 +99,11 @@ std::optional<Record> Store::load(std::string_view from) const {
   return valueOrNothing(Record::fromJson(*value));
 }
 
-QuillonSettings Store::loadSettings() const { return load<QuillonSettings>(kSettingsFile).value_or(QuillonSettings()); }
+QuillonSettings Store::loadOwnSettings() const {
+  return load<QuillonSettings>(kSettingsFile).value_or(QuillonSettings());
+}
+
+QuillonSettings Store::loadSettings() const { return managedSettings().forced.appliedTo(loadOwnSettings()); }
 
 AgentState Store::loadState() const { return load<AgentState>(kStateFile).value_or(AgentState()); }
 
@@ -182,15 +186,38 @@ Expected<QuillonSettings> Store::changeSettings(const std::vector<SettingChange>
       std::string why = problem.where.empty() ? problem.what : problem.where + ": " + problem.what;
       return failure(path.string() + " can't be read, so nothing was changed: " + why);
     }
+    const ManagedSettings forced = managedSettings().forced;
+    std::string refusals;
+    for (const SettingChange& change : changes) {
+      if (!forced.manages(change.key)) continue;
+      if (!refusals.empty()) refusals += "\n";
+      refusals += managedRefusal(change.key);
+    }
+    if (!refusals.empty()) return failure(refusals + "\nNothing was changed.");
     const auto changed = applyChanges(reading ? *reading->settings : QuillonSettings(), changes, startupCapacity);
     if (!changed) return failure(changed.error().description + "\nNothing was changed.");
-    return write(*changed, kSettingsFile);
+    auto written = write(*changed, kSettingsFile);
+    if (!written) return written;
+    return forced.appliedTo(std::move(*written));
   });
 }
 
 Expected<void> Store::saveSettings(const QuillonSettings& settings) const {
   return inEditTurn([&]() -> Expected<void> {
-    if (auto written = write(settings, kSettingsFile); !written) return std::unexpected(written.error());
+    const ManagedSettings forced = managedSettings().forced;
+    // The person's own values stay in the file under the forced ones.
+    const ManagedSettings own{.values = loadOwnSettings(), .paths = forced.paths};
+    std::string refusals;
+    for (const std::string& path : forced.paths) {
+      const std::string given = settingText(settings, path);
+      if (given == settingText(forced.values, path) || given == settingText(own.values, path)) continue;
+      if (!refusals.empty()) refusals += "\n";
+      refusals += managedRefusal(path);
+    }
+    if (!refusals.empty()) return failure(refusals + "\nNothing was changed.");
+    if (auto written = write(own.appliedTo(settings), kSettingsFile); !written) {
+      return std::unexpected(written.error());
+    }
     return {};
   });
 }

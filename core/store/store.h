@@ -12,6 +12,7 @@
 #include "store/activity_entry.h"
 #include "store/agent_state.h"
 #include "store/backup_pause.h"
+#include "store/managed_settings.h"
 #include "store/quillon_settings.h"
 #include "store/settings_edit.h"
 #include "util/file_lock.h"
@@ -41,12 +42,18 @@ class Store {
   // holder that hangs.
   static constexpr std::chrono::milliseconds defaultEditPatience{10'000};
 
+  // Where the organization's settings come from, read at every use.
+  using ManagedSource = std::function<ManagedReading()>;
+
   // Binds to `directory`; nothing happens on disk. An empty location binds
   // to nothing: loads give the defaults, the tick's writes are dropped and
   // changes fail (never the working directory). A change waits up to
-  // `editPatience` for the edit turn.
-  explicit Store(std::filesystem::path directory, std::chrono::milliseconds editPatience = defaultEditPatience)
-      : directory_(std::move(directory)), editPatience_(editPatience) {}
+  // `editPatience` for the edit turn. The organization's settings come from
+  // `managed`: the system's (systemManagedSettings) unless a test gives its
+  // own.
+  explicit Store(std::filesystem::path directory, std::chrono::milliseconds editPatience = defaultEditPatience,
+                 ManagedSource managed = systemManagedSettings)
+      : directory_(std::move(directory)), editPatience_(editPatience), managed_(std::move(managed)) {}
 
   // The store in "Quillon" of the user's data folder, worked out once.
   static const Store& shared();
@@ -74,8 +81,15 @@ class Store {
   // file is never touched. Only a regular file of at most readLimit bytes
   // is read (a link to one is followed); anything else in its place (a FIFO,
   // a device, a folder) is unreadable and gives the default at once.
+  // The settings in force: the person's own with the organization's forced
+  // values in their place.
   QuillonSettings loadSettings() const;
+  // The person's own, as settings.json holds them.
+  QuillonSettings loadOwnSettings() const;
   AgentState loadState() const;
+
+  // The organization's settings, read now.
+  ManagedReading managedSettings() const { return managed_(); }
 
   // Replaces the tick's state atomically, creating the folder when needed,
   // and says whether it was made: a start of a backup is recorded before it
@@ -99,11 +113,16 @@ class Store {
 
   // Applies `changes` (applyChanges, given `startupCapacity`) to the settings
   // in the file now, the defaults when there is none, and saves them; the
-  // settings saved. Refused when settings.json exists and cannot be read, so
-  // a person's settings are never replaced by defaults.
+  // settings in force afterwards (the organization's values at the keys it
+  // manages). Refused when settings.json exists and cannot be read, so
+  // a person's settings are never replaced by defaults, and when a change
+  // names a key the organization manages (managedRefusal).
   Expected<QuillonSettings> changeSettings(const std::vector<SettingChange>& changes,
                                            std::optional<std::int64_t> startupCapacity = std::nullopt) const;
-  // Replaces the settings with `settings` whole.
+  // Replaces the settings with `settings` whole. At a key the organization
+  // manages, the file keeps the person's own value: `settings` may hold
+  // either that or the forced one (as loadSettings gave it), and anything
+  // else is refused (managedRefusal).
   Expected<void> saveSettings(const QuillonSettings& settings) const;
   // Pauses scheduled backups from `now` until `until` (absent: until
   // resumed), replacing any pause, and logs "Paused backups until " and the
@@ -191,6 +210,7 @@ class Store {
 
   std::filesystem::path directory_;
   std::chrono::milliseconds editPatience_;
+  ManagedSource managed_;
 };
 
 }  // namespace quillon

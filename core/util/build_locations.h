@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 #include "util/child_process.h"
@@ -18,6 +20,12 @@ extern const char* const tmutilPath;
 extern const char* const timeMachinePreferencesPath;
 extern const char* const powerSupplyFolder;
 extern const char* const launchctlPath;  // loads and removes the per-user install
+// The organization's settings on Linux (QUILLON_MANAGED_SETTINGS_PATH), read
+// only when that file and its folder belong to `managedSettingsOwner`: root
+// in every production build, the user who built the suite in its
+// end-to-end stand-ins.
+extern const char* const managedSettingsPath;
+extern const uid_t managedSettingsOwner;
 extern const ChildTimeLimit toolTimeLimit;
 // The most the tool may write on each of its two streams (16 MiB in
 // production); more fails the call.

@@ -39,16 +39,22 @@ Expected<FileDescriptor> openRegularFile(const std::filesystem::path& path) { re
 Expected<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
   auto fd = openRegularFile(path);
   if (!fd) return std::unexpected(fd.error());
-  const auto tooLarge = [&] { return failure("Couldn't read " + path.string() + ": larger than " + byteCountText(limit)); };
+  return readOpenFile(*fd, path, limit);
+}
+
+Expected<std::string> readOpenFile(const FileDescriptor& fd, const std::filesystem::path& path, std::size_t limit) {
+  const auto tooLarge = [&] {
+    return failure("Couldn't read " + path.string() + ": larger than " + byteCountText(limit));
+  };
   struct stat status {};
-  if (::fstat(fd->get(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > limit) return tooLarge();
+  if (::fstat(fd.get(), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > limit) return tooLarge();
   // The size is only a hint: the file may grow while it is read, and some
   // file systems (sysfs) report a size that the content does not have.
   std::string content;
   content.reserve(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0)), limit));
   char buffer[65536];
   for (;;) {
-    const ssize_t count = ::read(fd->get(), buffer, sizeof buffer);
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
     if (count == 0) return content;
     if (count < 0) {
       if (errno == EINTR) continue;

@@ -27,6 +27,11 @@ Expected<FileDescriptor> openRegularFile(const std::filesystem::path& path);
 Expected<std::string> readFile(const std::filesystem::path& path,
                                std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+// All bytes of the regular file open in `fd`, from where it stands, as
+// readFile reads them; `path` names it in the error texts.
+Expected<std::string> readOpenFile(const FileDescriptor& fd, const std::filesystem::path& path,
+                                   std::size_t limit = std::numeric_limits<std::size_t>::max());
+
 // Adds `bytes` at the end of `path`, creating the file if it is missing, in
 // one append-mode write: the kernel places every append at the end as it is
 // then, so lines from several processes never overwrite one another. Only a

@@ -111,4 +111,8 @@ std::optional<PropertyList> readPlatformPropertyList(std::string_view bytes) {
   return buildPropertyList(root.get(), fetch, bytes.size());
 }
 
+std::optional<PropertyList> platformPropertyListValue(PropertyListNode root, std::size_t maxValues) {
+  return buildPropertyList(root, fetch, maxValues);
+}
+
 }  // namespace quillon

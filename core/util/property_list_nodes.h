@@ -54,4 +54,10 @@ PropertyList propertyListDate(double secondsSinceReferenceDate);
 // accepted; absent when they are not a property list.
 std::optional<PropertyList> readPlatformPropertyList(std::string_view bytes);
 
+// The platform half: the value of a node of its own tree that the caller
+// holds (a CFPropertyListRef on the Mac, a plist_t on Linux), walked as a
+// parsed list is, with at most `maxValues` values; absent as
+// buildPropertyList says.
+std::optional<PropertyList> platformPropertyListValue(PropertyListNode root, std::size_t maxValues);
+
 }  // namespace quillon

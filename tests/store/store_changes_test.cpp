@@ -14,6 +14,7 @@
 #include "agent/agent.h"
 #include "agent/fake_outside.h"
 #include "region/renderings.h"
+#include "store/managed_settings.h"
 #include "store/store.h"
 #include "support/store_files.h"
 #include "support/temporary_folder.h"
@@ -143,6 +144,76 @@ TEST_F(StoreChanges, ChangingSettingsKeepsWhatOthersSavedAndRefusesAnUnreadableF
                                                          " can't be read, so nothing was changed: "))
       << unreadable.error().description;
   EXPECT_EQ(contents("settings.json"), "{\"schedule\": ");
+}
+
+// A store whose organization forces the interval and the count limit.
+class ManagedStoreChanges : public StoreChanges {
+ protected:
+  Store managed{directory, std::chrono::milliseconds(50),
+                [] { return parseManagedSettings(R"({"schedule.intervalHours": 24, "snapshots.maxCount": 5})"); }};
+};
+
+TEST_F(ManagedStoreChanges, TheForcedValuesHoldOverThePersonsWhoseFileKeepsItsOwn) {
+  ASSERT_TRUE(managed.changeSettings({{"schedule.isEnabled", "true"}}));
+  ASSERT_TRUE(store.changeSettings({{"schedule.intervalHours", "3"}, {"snapshots.maxCount", "40"}}));
+
+  const QuillonSettings inForce = managed.loadSettings();
+  EXPECT_TRUE(inForce.schedule.isEnabled);
+  EXPECT_EQ(inForce.schedule.intervalHours, 24);
+  EXPECT_EQ(inForce.snapshots.maxCount, 5);
+  EXPECT_EQ(managed.loadOwnSettings().schedule.intervalHours, 3);
+  EXPECT_EQ(managed.loadOwnSettings().snapshots.maxCount, 40);
+
+  // Another change, and a whole save of what was loaded, keep the person's
+  // own values in the file under the forced ones.
+  const auto changed = managed.changeSettings({{"snapshots.maxAgeHours", "48"}});
+  ASSERT_TRUE(changed) << changed.error().description;
+  EXPECT_EQ(changed->schedule.intervalHours, 24);
+  QuillonSettings edited = managed.loadSettings();
+  edited.schedule.requiresPower = true;
+  ASSERT_TRUE(managed.saveSettings(edited));
+  const QuillonSettings own = store.loadSettings();
+  EXPECT_EQ(own.schedule.intervalHours, 3);
+  EXPECT_EQ(own.snapshots.maxCount, 40);
+  EXPECT_EQ(own.snapshots.maxAgeHours, 48);
+  EXPECT_TRUE(own.schedule.requiresPower);
+}
+
+TEST_F(ManagedStoreChanges, AChangeOfAManagedKeyIsRefusedAndNothingIsChanged) {
+  ASSERT_TRUE(store.changeSettings({{"schedule.intervalHours", "3"}}));
+  const std::string before = contents("settings.json");
+  const struct {
+    const char* name;
+    std::function<Expected<void>(const Store&)> change;
+    std::string refusal;
+  } cases[] = {
+      {"one managed key",
+       [](const Store& s) {
+         return done(s.changeSettings({{"schedule.intervalHours", "12"}}));
+       },
+       "schedule.intervalHours is set by your organization and can't be changed here\nNothing was changed."},
+      {"a managed key beside a free one, to the forced value itself",
+       [](const Store& s) {
+         return done(s.changeSettings({{"schedule.isEnabled", "true"}, {"snapshots.maxCount", "5"}}));
+       },
+       "snapshots.maxCount is set by your organization and can't be changed here\nNothing was changed."},
+      {"a whole save with other values at both managed keys",
+       [](const Store& s) {
+         QuillonSettings settings;
+         settings.schedule.intervalHours = 12;
+         settings.snapshots.maxCount = 9;
+         return s.saveSettings(settings);
+       },
+       "schedule.intervalHours is set by your organization and can't be changed here\n"
+       "snapshots.maxCount is set by your organization and can't be changed here\nNothing was changed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto refused = c.change(managed);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description, c.refusal);
+    EXPECT_EQ(contents("settings.json"), before);
+  }
 }
 
 // Each change, against each thing in the way: what it says, and that the

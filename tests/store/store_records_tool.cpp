@@ -64,6 +64,7 @@ std::vector<AgentState> statesToWrite() {
   all[1].lastAttempt = kNow;
   all[1].lastCleanup = kFirst;
   all[1].lastCheck = kLast;
+  all[1].managedProblems = "0123456789abcdef";
   for (const WaitReason& reason :
        {WaitReason::quietHours(kLeapDay), WaitReason::quietHours(kLast), WaitReason::onBattery(), WaitReason::inUse(),
         WaitReason::backupRunning(), WaitReason::destinationMissing()}) {
