@@ -110,7 +110,7 @@ std::unique_ptr<CLI::App> commandLine(Options& options) {
   auto* status = app->add_subcommand("status", "What the agent would do now, and what needs your attention");
   status->add_flag("--json", options.json, "One JSON object");
   auto* doctor = app->add_subcommand("doctor", "Check the tool, the disk, the settings, the store and the agent");
-  doctor->add_flag("--json", options.json, "A JSON array of checks");
+  doctor->add_flag("--json", options.json, "One JSON object: the checks");
   auto* next = app->add_subcommand("next", "The next run times of the schedule");
   next->add_option("--count", options.count, "How many (default 5)")->option_text("N")->check(wholeNumber(1, 10000));
   next->add_flag("--json", options.json, "A JSON array of instants");
@@ -118,7 +118,7 @@ std::unique_ptr<CLI::App> commandLine(Options& options) {
   history->add_option("--limit", options.limit, "How many (default 20)")
       ->option_text("N")
       ->check(wholeNumber(1, 1000000));
-  history->add_flag("--json", options.json, "A JSON array of backups");
+  history->add_flag("--json", options.json, "One JSON object: the backups");
   auto* log = app->add_subcommand("log", "The last activity entries, oldest first");
   auto* limit = log->add_option("--limit", options.limit, "How many (default 20)")
                     ->option_text("N")

@@ -38,6 +38,14 @@ void printJson(std::ostream& out, const Json& document) { out << encodeReadable(
 
 void say(std::ostream& out, std::string_view line) { out << visibleText(line) << "\n"; }
 
+// The --json forms of status, doctor and history are objects whose
+// "formVersion" says which form they hold: a program that collects them
+// (man/quillon.1, schemas/) relies on each member's name and meaning until
+// the number changes. Members may be added within a form.
+constexpr int statusFormVersion = 1;
+constexpr int doctorFormVersion = 1;
+constexpr int historyFormVersion = 1;
+
 // A failure of the library's, whose text may run to more than one line.
 void sayFailure(std::ostream& out, const Error& error) { out << visibleLines(error.description) << "\n"; }
 
@@ -118,6 +126,7 @@ int status(const Companion& companion, bool json) {
 
   if (json) {
     Json document = Json::object();
+    document["formVersion"] = statusFormVersion;
     document["decision"] = decisionName(outlook.decision);
     putDate(document, "next", outlook.upcoming);
     if (const auto* wait = outlook.decision.as<BackupDecision::Wait>()) {
@@ -164,17 +173,24 @@ int status(const Companion& companion, bool json) {
 int doctor(const Companion& companion, bool json) {
   const HealthFacts facts = Agent::healthFacts(companion.store, companion.outside, companion.service, companion.now);
   const std::vector<DoctorCheck> checks = doctorChecks(facts, companion.outside.renderings());
-  const bool allPass = std::ranges::all_of(checks, &DoctorCheck::ok);
+  // A skipped check is neither a pass nor a problem.
+  const bool anyFailed = std::ranges::any_of(checks, &DoctorCheck::failed);
   if (json) {
-    Json document = Json::array();
+    Json document{{"formVersion", doctorFormVersion}, {"checks", Json::array()}};
     for (const DoctorCheck& check : checks) {
-      document.push_back({{"check", check.check}, {"ok", check.ok}, {"text", check.text}});
+      document["checks"].push_back(
+          {{"check", check.check}, {"outcome", DoctorCheck::outcomeNames.textOf(check.outcome)}, {"text", check.text}});
     }
     printJson(companion.out, document);
   } else {
-    for (const DoctorCheck& check : checks) say(companion.out, (check.ok ? "ok    " : "FAIL  ") + check.text);
+    for (const DoctorCheck& check : checks) {
+      const char* mark = check.outcome == DoctorCheck::Outcome::passed   ? "ok    "
+                         : check.outcome == DoctorCheck::Outcome::failed ? "FAIL  "
+                                                                         : "skip  ";
+      say(companion.out, mark + check.text);
+    }
   }
-  return allPass ? 0 : 1;
+  return anyFailed ? 1 : 0;
 }
 
 int next(const Companion& companion, std::size_t count, bool json) {
@@ -217,7 +233,7 @@ int history(const Companion& companion, std::size_t limit, bool json) {
   // The newest start is the backup that runs now, not one of unknown end.
   if (const auto now = companion.outside.status(); now && now->running) markRunning(items);
   if (json) {
-    Json document = Json::array();
+    Json document{{"formVersion", historyFormVersion}, {"backups", Json::array()}};
     for (const HistoryItem& item : items) {
       Json entry{{"started", nullptr},
                  {"completed", nullptr},
@@ -227,7 +243,7 @@ int history(const Companion& companion, std::size_t limit, bool json) {
       putDate(entry, "completed", item.completed);
       if (const auto seconds = item.seconds()) entry["seconds"] = static_cast<std::int64_t>(*seconds);
       if (!item.reason.empty()) entry["reason"] = item.reason;
-      document.push_back(std::move(entry));
+      document["backups"].push_back(std::move(entry));
     }
     printJson(companion.out, document);
     return preferences ? 0 : 1;

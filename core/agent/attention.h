@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "agent/health.h"
-#include "schedule/backup_schedule.h"
 #include "region/renderings.h"
+#include "schedule/backup_schedule.h"
 
 namespace quillon {
 
 // One thing that needs a person: a stable code for programs, and a short
-// text for people.
+// text for people. The codes are a published form: man/quillon.1 and
+// schemas/status.schema.json list them, and json_forms_test.py holds both
+// lists to the codes given here; a code is never renamed or reused.
 struct AttentionItem {
   std::string code;
   std::string text;

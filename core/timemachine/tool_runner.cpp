@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "timemachine/time_machine_error.h"
 #include "util/unicode_text.h"
 #include "util/utf8.h"
 
@@ -80,7 +79,10 @@ Expected<std::string> run(const std::string& path, const std::vector<std::string
   auto outcome = runChild(path, arguments, limit, outputLimit, notice);
   if (!outcome) return std::unexpected(outcome.error());
   if (outcome->status != 0 || outcome->signaled || outcome->timedOut) {
-    return failure(TimeMachineError{failureMessage(path, *outcome, limit)});
+    const Error::Kind kind = outcome->timedOut   ? Error::Kind::timedOut
+                             : outcome->signaled ? Error::Kind::signaled
+                                                 : Error::Kind::other;
+    return failure(failureMessage(path, *outcome, limit), kind);
   }
   return std::move(outcome->standardOutput);
 }

@@ -14,12 +14,14 @@ namespace quillon {
 
 // Runs the program at `path` with `arguments` and returns its whole standard
 // output when it exits with status 0. A launch failure is passed on as the
-// platform reports it. Any other ending fails with a TimeMachineError: the
-// child's standard error, or its standard output when standard error is
-// empty, decoded and trimmed; or, when that leaves nothing, "<file name>
-// exited with <status>". A time-out or a signal is named first, followed by
-// those words when there are any: "<file name> was ended after 120 s",
-// "<file name> was killed by signal 11 (Segmentation fault)". The text is
+// platform reports it (of the kind `notLaunched` when it could not be
+// started). Any other ending fails with the tool's own words: the child's
+// standard error, or its standard output when standard error is empty,
+// decoded and trimmed; or, when that leaves nothing, "<file name> exited
+// with <status>". A time-out or a signal is named first, followed by those
+// words when there are any: "<file name> was ended after 120 s", "<file
+// name> was killed by signal 11 (Segmentation fault)", and the error is of
+// the kind `timedOut` or `signaled`, so that no caller matches words. The text is
 // cut to toolMessageLimit bytes (see cutToLimit), since it goes whole into
 // the activity log and the report. The limits
 // are the build's unless given (QUILLON_TOOL_TERMINATE_MS,

@@ -307,7 +307,9 @@ Expected<ChildOutcome> runChild(const std::string& path, const std::vector<std::
   pid_t pid = 0;
   std::optional<TerminationBlocked> blocked(std::in_place);
   const int launched = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (launched != 0) return failure("Couldn't launch " + path + ": " + systemErrorText(launched));
+  if (launched != 0) {
+    return failure("Couldn't launch " + path + ": " + systemErrorText(launched), Error::Kind::notLaunched);
+  }
   const auto start = Clock::now();
   RunningChild child(pid);
   std::optional<ChildRecord> record(std::in_place, pid);

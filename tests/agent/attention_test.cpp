@@ -2,25 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "agent/healthy_facts.h"
+
 namespace quillon {
 namespace {
 
-const Instant kNow = Instant::fromUnixSeconds(1797422400);  // 2026-12-16T12:00:00Z
-const Renderings kNewYork(Region{"en_US", "America/New_York"});
-
-// Healthy facts: an interval schedule of 4 hours, backed up an hour ago,
-// the agent enabled.
-HealthFacts healthy() {
-  HealthFacts facts{.now = kNow};
-  facts.settingsPath = "/home/q/Quillon/settings.json";
-  facts.inEffect.schedule.isEnabled = true;
-  facts.inEffect.schedule.intervalHours = 4;
-  facts.settings = SettingsReading{facts.inEffect, {}};
-  facts.destinations = std::vector<Destination>{{"1", "NAS", "Network", std::nullopt}};
-  facts.preferences = TimeMachinePreferences{true, kNow - 3600, {kNow - 3600}};
-  facts.registration = ServiceStatus::enabled;
-  return facts;
-}
+using testing::healthy;
+using testing::kNewYork;
+const Instant kNow = testing::kHealthNow;
 
 std::vector<std::string> codes(const std::vector<AttentionItem>& items) {
   std::vector<std::string> result;

@@ -109,6 +109,7 @@ TEST_F(Companion, StatusJsonHoldsTheStoresInstantsAndTheDecision) {
   ASSERT_EQ(result.status, 0) << result.err;
   const Json status = parsed(result.out);
   const Json state = parsed(read(store / "state.json"));
+  EXPECT_EQ(status["formVersion"], 1);
   EXPECT_EQ(status["decision"], "notDue");
   // The later of Time Machine's last backup (09:00) and the last attempt (10:00), plus 4 hours.
   EXPECT_EQ(status["next"], "2026-12-16T14:00:00Z");
@@ -846,7 +847,7 @@ TEST_F(Companion, StatusAndDoctorWriteNothingWhereThereIsNoStoreYet) {
     EXPECT_EQ(quillon({"status"}).status, 0);
     const auto doctor = quillon({"doctor"});
     EXPECT_EQ(doctor.status, 0) << doctor.out;
-    EXPECT_NE(doctor.out.find("ok    The store's folder " + storeFolder.string() +
+    EXPECT_NE(doctor.out.find("skip  The store's folder " + storeFolder.string() +
                               " doesn't exist yet; the agent makes it when it first saves\n"),
               std::string::npos)
         << doctor.out;
@@ -878,6 +879,10 @@ TEST_F(Companion, StatusAndDoctorWaitForAHangingToolBrieflyAndNameWhatEndedIt) {
        "The tool crashed: try again, and restart the Mac if it keeps crashing"},
       {"echo 'Operation not permitted' >&2; exit 1", "", "Operation not permitted",
        "Give the terminal (or Quillon) Full Disk Access in System Settings > Privacy & Security"},
+      // The tool's own words that read like a time-out are not one: the
+      // advice follows how the tool ended, not what it said.
+      {"echo 'backupd was ended after 5 s' >&2; exit 1", "", "backupd was ended after 5 s",
+       "Give the terminal (or Quillon) Full Disk Access in System Settings > Privacy & Security"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.behaviour);
@@ -901,6 +906,14 @@ TEST_F(Companion, StatusAndDoctorWaitForAHangingToolBrieflyAndNameWhatEndedIt) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(QUILLON_E2E_TOOL_TERMINATE_MS));
   EXPECT_EQ(tick.err, "");
   EXPECT_EQ(tick.status, 0);
+
+  // A tool that cannot be started at all wants no disk access.
+  std::filesystem::remove(folder.path() / "fake/tmutil");
+  const auto missing = quillon({"doctor"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find(": No such file or directory. Time Machine's tool can't be run on this system\n"),
+            std::string::npos)
+      << missing.out;
 }
 
 TEST_F(Companion, StatusSaysWhenABackupIsRunning) {
@@ -923,7 +936,7 @@ TEST_F(Companion, ARunningBackupIsNeitherOverdueNorOfUnknownEnd) {
                                    entryLine("2026-12-16T20:50:00Z", "backup", "Started a scheduled backup"));
   // Idle, the day's backup is more than three intervals old.
   ASSERT_EQ(attentionCodes(parsed(quillon({"status", "--json"}).out)), std::vector<std::string>{"backupOverdue"});
-  EXPECT_EQ(parsed(quillon({"history", "--json"}).out)[0]["outcome"], "unknown");
+  EXPECT_EQ(parsed(quillon({"history", "--json"}).out)["backups"][0]["outcome"], "unknown");
 
   folder.write("fake/status.out", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>Running</key><integer>1</integer></dict></plist>
@@ -941,7 +954,7 @@ TEST_F(Companion, ARunningBackupIsNeitherOverdueNorOfUnknownEnd) {
   EXPECT_EQ(history.out,
             "started 12/16/26, 3:50\u202FPM, running now\n"
             "started 12/16/26, 3:45\u202FAM, completed 12/16/26, 4:00\u202FAM (15 min)\n");
-  const Json json = parsed(quillon({"history", "--json"}).out);
+  const Json json = parsed(quillon({"history", "--json"}).out)["backups"];
   EXPECT_EQ(json[0]["outcome"], "running");
   EXPECT_EQ(json[1]["outcome"], "completed");
 }
@@ -950,10 +963,13 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
   settings(true, false);
   const auto healthy = quillon({"doctor", "--json"});
   EXPECT_EQ(healthy.status, 0) << healthy.out;
+  const Json document = parsed(healthy.out);
+  EXPECT_EQ(document["formVersion"], 1);
   std::vector<std::string> names;
-  for (const Json& check : parsed(healthy.out)) {
+  for (const Json& check : document["checks"]) {
     names.push_back(check["check"].get<std::string>());
-    EXPECT_EQ(check["ok"], true) << check;
+    // This system has no service manager: the agent's check does not apply.
+    EXPECT_EQ(check["outcome"], check["check"] == "agent" ? "skipped" : "passed") << check;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"tool", "destination", "settings", "store", "agent", "lastBackup"}));
   const auto words = quillon({"doctor"});
@@ -968,7 +984,8 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
     std::function<void()> cause;
     std::vector<std::string> failing;
   } cases[] = {
-      {"a failing tool", [this] { folder.write("fake/destinationinfo.exit", "1"); }, {"tool", "destination"}},
+      // The backup disk is unknown then, which the tool's failure says.
+      {"a failing tool", [this] { folder.write("fake/destinationinfo.exit", "1"); }, {"tool"}},
       {"no destination",
        [this] {
          folder.write("fake/destinationinfo.out", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -988,8 +1005,9 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
     const auto result = quillon({"doctor", "--json"});
     EXPECT_EQ(result.status, 1);
     std::vector<std::string> failing;
-    for (const Json& check : parsed(result.out)) {
-      if (check["ok"] == false) failing.push_back(check["check"].get<std::string>());
+    const Json found = parsed(result.out);
+    for (const Json& check : found["checks"]) {
+      if (check["outcome"] == "failed") failing.push_back(check["check"].get<std::string>());
     }
     EXPECT_EQ(failing, c.failing) << result.out;
     EXPECT_NE(quillon({"doctor"}).out.find("FAIL  "), std::string::npos);
@@ -999,6 +1017,49 @@ TEST_F(Companion, DoctorPassesOrSaysWhatToDo) {
     settings(true, false);
     std::filesystem::remove_all(store / "activity.jsonl");
     environment["QUILLON_E2E_NOW"] = kNow;
+  }
+}
+
+// "There is no service manager on this system" used to be marked ok, as
+// were a schedule that is off and settings not made yet. Such checks are
+// skipped, shown so in words and in JSON, and fail nothing: the doctor
+// exits 0 with them.
+TEST_F(Companion, DoctorSkipsWhatDoesNotApplyWithoutFailing) {
+  const struct {
+    const char* name;
+    std::function<void()> setUp;
+    std::vector<std::string> skipped;
+    std::string line;  // one of the skipped lines, as shown in words
+  } cases[] = {
+      {"no settings yet",
+       [] {},
+       {"settings", "store", "agent", "lastBackup"},
+       "skip  No settings yet: everything is off (quillon set changes that)\n"},
+      {"the schedule off",
+       [this] { settings(false, false); },
+       {"agent", "lastBackup"},
+       "skip  The last backup is from 12/16/26, 4:00\u202FAM, 3 hr ago; the schedule is off\n"},
+      {"the schedule on",
+       [this] { settings(true, false); },
+       {"agent"},
+       "skip  There is no service manager on this system: run quillon run instead\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    const auto json = quillon({"doctor", "--json"});
+    EXPECT_EQ(json.status, 0) << json.out;
+    std::vector<std::string> skipped;
+    const Json document = parsed(json.out);
+    for (const Json& check : document["checks"]) {
+      EXPECT_NE(check["outcome"], "failed") << check;
+      if (check["outcome"] == "skipped") skipped.push_back(check["check"].get<std::string>());
+    }
+    EXPECT_EQ(skipped, c.skipped);
+    const auto words = quillon({"doctor"});
+    EXPECT_EQ(words.status, 0) << words.out;
+    EXPECT_NE(words.out.find(c.line), std::string::npos) << words.out;
+    EXPECT_EQ(words.out.find("ok    There is no service manager"), std::string::npos) << words.out;
   }
 }
 
@@ -1104,12 +1165,12 @@ TEST_F(Companion, HistoryPairsStartsWithCompletionsAndShowsFailures) {
                                    entryLine("2026-12-16T11:00:00Z", "backup", "Started a scheduled backup"));
   const auto json = quillon({"history", "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(parsed(json.out), Json::parse(R"([
+  EXPECT_EQ(parsed(json.out), Json::parse(R"({"formVersion": 1, "backups": [
     {"started": "2026-12-16T11:00:00Z", "completed": null, "seconds": null, "outcome": "unknown"},
     {"started": "2026-12-16T08:45:00Z", "completed": "2026-12-16T09:00:00Z", "seconds": 900, "outcome": "completed"},
     {"started": "2026-12-16T04:00:00Z", "completed": null, "seconds": null, "outcome": "failed", "reason": "disk busy"},
     {"started": null, "completed": "2026-12-15T20:00:00Z", "seconds": null, "outcome": "completed"},
-    {"started": "2026-12-15T08:00:00Z", "completed": "2026-12-15T08:10:00Z", "seconds": 600, "outcome": "completed"}])"));
+    {"started": "2026-12-15T08:00:00Z", "completed": "2026-12-15T08:10:00Z", "seconds": 600, "outcome": "completed"}]})"));
   const auto words = quillon({"history", "--limit", "3"});
   EXPECT_EQ(words.out,
             "started 12/16/26, 6:00\u202FAM, not known to have completed\n"

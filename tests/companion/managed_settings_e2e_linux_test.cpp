@@ -201,10 +201,10 @@ TEST_F(ManagedSettingsE2E, AnInvalidValueIsIgnoredAndItsReasonShown) {
     const auto check = quillon({"check"});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, "fake/managed.json: " + c.reason + "\n");
-    const Json doctor = parsed(quillon({"doctor", "--json"}).out);
+    const Json doctor = parsed(quillon({"doctor", "--json"}).out).at("checks");
     ASSERT_TRUE(doctor.is_array());
     EXPECT_EQ(doctor[2]["check"], "settings");
-    EXPECT_EQ(doctor[2]["ok"], false);
+    EXPECT_EQ(doctor[2]["outcome"], "failed");
     EXPECT_EQ(doctor[2]["text"], "Your organization's settings have a problem: fake/managed.json: " + c.reason +
                                      ". Tell whoever manages this Mac");
     EXPECT_NE(quillon({"settings"}).out.find("schedule.intervalHours=4\n"), std::string::npos);

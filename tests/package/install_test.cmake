@@ -35,6 +35,11 @@ expect_file("${installed}/${MANDIR}/man5/quillon-store.5")
 foreach(record settings state pause activity-entry)
   expect_file("${installed}/share/quillon/schemas/${record}.schema.json")
 endforeach()
+# The forms that a fleet's tools collect: their page and their schemas.
+expect_file("${installed}/${MANDIR}/man1/quillon.1")
+foreach(form status doctor history)
+  expect_file("${installed}/share/quillon/schemas/${form}.schema.json")
+endforeach()
 # The shell completions, where bash-completion, zsh and fish look for them.
 expect_file("${installed}/share/bash-completion/completions/quillon")
 expect_file("${installed}/share/zsh/site-functions/_quillon")

@@ -36,13 +36,16 @@ def strict_load(text):
 def main(schemas_dir, tool, table_path, work_dir):
     schemas_dir = pathlib.Path(schemas_dir)
     validators = {}
-    for path in sorted(schemas_dir.glob("*.schema.json")):
+    # The folder also holds the schemas of the companion's --json forms,
+    # which tests/companion/json_forms_test.py holds to their output.
+    for record in ["activity-entry", "pause", "settings", "state"]:
+        path = schemas_dir / f"{record}.schema.json"
+        if not path.exists():
+            print(f"Expected the schema {path.name} in {schemas_dir}")
+            return 1
         schema = json.loads(path.read_text(encoding="utf-8"))
         jsonschema.Draft202012Validator.check_schema(schema)
-        validators[path.name[: -len(".schema.json")]] = jsonschema.Draft202012Validator(schema)
-    if sorted(validators) != ["activity-entry", "pause", "settings", "state"]:
-        print(f"Expected the four schemas, found {sorted(validators)}")
-        return 1
+        validators[record] = jsonschema.Draft202012Validator(schema)
 
     failures = []
 

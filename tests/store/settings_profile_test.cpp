@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "store/managed_settings.h"
 #include "store/setting_keys.h"
+#include "store/settings_edit.h"
 #include "store/store_paths.h"
 #include "util/property_list_json.h"
 
@@ -165,6 +167,14 @@ TEST(SettingsProfile, ForcedSettingsRoundTripThroughTheManagedFileForm) {
       for (const SettingKey& key : settingKeys) expected.insert(key.path());
     }
     EXPECT_EQ(keys, expected);
+
+    // And the managed file's own reader forces each key at the settings'
+    // value, finding nothing wrong.
+    const ManagedReading reading = parseManagedSettings(managed->dump());
+    EXPECT_TRUE(reading.problems.empty());
+    EXPECT_EQ(std::set<std::string>(reading.forced.paths.begin(), reading.forced.paths.end()), expected);
+    const QuillonSettings applied = reading.forced.appliedTo(QuillonSettings{});
+    for (const std::string& path : expected) EXPECT_EQ(settingText(applied, path), settingText(settings, path)) << path;
   }
 }
 

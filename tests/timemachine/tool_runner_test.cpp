@@ -26,11 +26,16 @@ TEST_F(ToolRunnerTest, SuccessReturnsStandardOutputUnchangedAndIgnoresStandardEr
   EXPECT_EQ(*output, " out\377\n\n");
 }
 
+// The kind tells a signal from the tool's own words, which may name one
+// too: only the ending itself decides it.
 TEST_F(ToolRunnerTest, FailureMessageFollowsTheStreamAndTrimmingRules) {
+  constexpr auto other = Error::Kind::other;
+  constexpr auto signaled = Error::Kind::signaled;
   const struct {
     const char* name;
     const char* body;
     std::string message;
+    Error::Kind kind = Error::Kind::other;
   } cases[] = {
       {"one line on standard error", R"(echo '  it broke  ' >&2; exit 1)", "it broke"},
       {"standard error holding only a line feed wins over standard output",
@@ -42,16 +47,20 @@ TEST_F(ToolRunnerTest, FailureMessageFollowsTheStreamAndTrimmingRules) {
       {"Unicode white space and line breaks are trimmed",
        R"(printf '\342\200\250\302\240 message \302\205\343\200\200\n' >&2; exit 1)", "message"},
       {"inner white space stays", R"(printf 'two\n lines\n' >&2; exit 1)", "two\n lines"},
-      {"a signal is named as a signal", "kill -9 $$", "tool was killed by signal 9 (Killed)"},
-      {"a crash is named as one", "kill -s SEGV $$", "tool was killed by signal 11 (Segmentation fault)"},
+      {"a signal is named as a signal", "kill -9 $$", "tool was killed by signal 9 (Killed)", signaled},
+      {"a crash is named as one", "kill -s SEGV $$", "tool was killed by signal 11 (Segmentation fault)", signaled},
       {"what a crashed tool said follows", "echo 'half done' >&2; kill -s ABRT $$",
-       "tool was killed by signal 6 (Abort): half done"},
+       "tool was killed by signal 6 (Abort): half done", signaled},
+      {"a tool's own words that name a signal or a time-out are its words",
+       "echo 'helper was killed by signal 9, and was ended after 5 s' >&2; exit 1",
+       "helper was killed by signal 9, and was ended after 5 s", other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto output = run(tool(c.body), {}, shortLimit);
     ASSERT_FALSE(output.has_value());
     EXPECT_EQ(output.error().description, c.message);
+    EXPECT_EQ(output.error().kind, c.kind);
   }
 }
 
@@ -113,6 +122,7 @@ TEST_F(ToolRunnerTest, LaunchFailuresNameThePathAndTheReason) {
     const auto output = run(c.path, {"status"}, shortLimit);
     ASSERT_FALSE(output.has_value());
     EXPECT_EQ(output.error().description, c.description);
+    EXPECT_EQ(output.error().kind, Error::Kind::notLaunched);
   }
 }
 
@@ -132,30 +142,35 @@ TEST_F(ToolTimeLimitTest, ASilentChildPastTheLimitIsTerminated) {
   const auto output = runTimed("exec sleep 30");
   ASSERT_FALSE(output.has_value());
   EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
+  EXPECT_EQ(output.error().kind, Error::Kind::timedOut);
 }
 
 TEST_F(ToolTimeLimitTest, TextWrittenBeforeTheTerminationIsTheMessage) {
   const auto output = runTimed("echo 'still working' >&2; exec sleep 30");
   ASSERT_FALSE(output.has_value());
   EXPECT_EQ(output.error().description, "tool was ended after 0.3 s: still working");
+  EXPECT_EQ(output.error().kind, Error::Kind::timedOut);
 }
 
 TEST_F(ToolTimeLimitTest, AChildIgnoringTheTerminationSignalIsKilled) {
   const auto output = runTimed("trap '' TERM; exec sleep 30");
   ASSERT_FALSE(output.has_value());
   EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
+  EXPECT_EQ(output.error().kind, Error::Kind::timedOut);
 }
 
 TEST_F(ToolTimeLimitTest, WhatAChildSaysOnTerminationIsKeptWhileAGrandchildHoldsThePipes) {
   const auto output = runTimed("trap 'echo \"interrupted\" >&2; exit 1' TERM; sleep 5 & wait");
   ASSERT_FALSE(output.has_value());
   EXPECT_EQ(output.error().description, "tool was ended after 0.3 s: interrupted");
+  EXPECT_EQ(output.error().kind, Error::Kind::timedOut);
 }
 
 TEST_F(ToolTimeLimitTest, AChildThatClosedItsStreamsIsStillBoundByTheLimit) {
   const auto output = runTimed("exec >&- 2>&-; exec sleep 30");
   ASSERT_FALSE(output.has_value());
   EXPECT_EQ(output.error().description, "tool was ended after 0.3 s");
+  EXPECT_EQ(output.error().kind, Error::Kind::timedOut);
 }
 
 TEST_F(ToolTimeLimitTest, AGrandchildHoldingThePipesDoesNotHoldTheCall) {
