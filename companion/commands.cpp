@@ -126,7 +126,7 @@ int status(const Companion& companion, bool json) {
     return exitStatus;
   }
   std::ostream& out = companion.out;
-  say(out, "Backups: " + scheduleLine(settings.schedule, renderings));
+  say(out, "Backups: " + scheduleLine(settings.schedule));
   if (running) say(out, "Now: a backup is running");
   if (facts.pause && settings.schedule.isEnabled) {
     say(out, "Next backup: " + Agent::pausedLine(*facts.pause, renderings));
@@ -204,7 +204,9 @@ int history(const Companion& companion, std::size_t limit, bool json) {
   if (json) {
     Json document = Json::array();
     for (const HistoryItem& item : items) {
-      Json entry{{"started", nullptr}, {"completed", nullptr}, {"seconds", nullptr},
+      Json entry{{"started", nullptr},
+                 {"completed", nullptr},
+                 {"seconds", nullptr},
                  {"outcome", HistoryItem::outcomeNames.textOf(item.outcome)}};
       putDate(entry, "started", item.started);
       putDate(entry, "completed", item.completed);
@@ -224,8 +226,12 @@ int history(const Companion& companion, std::size_t limit, bool json) {
         line += ", completed " + renderings.shortDateTime(*item.completed);
         if (const auto seconds = item.seconds()) line += " (" + renderings.duration(*seconds) + ")";
         break;
-      case HistoryItem::Outcome::failed: line += ", failed to start: " + item.reason; break;
-      case HistoryItem::Outcome::unknown: line += ", not known to have completed"; break;
+      case HistoryItem::Outcome::failed:
+        line += ", failed to start: " + item.reason;
+        break;
+      case HistoryItem::Outcome::unknown:
+        line += ", not known to have completed";
+        break;
       case HistoryItem::Outcome::running:
         line += ", running now";
         break;
@@ -319,12 +325,11 @@ int settings(const Companion& companion, bool json) {
     printJson(companion.out, toJson(current));
     return 0;
   }
-  const Renderings& renderings = companion.outside.renderings();
   std::ostream& out = companion.out;
   if (const auto problem = settingsProblem(companion.store)) {
     say(out, "The defaults, since settings.json can't be read: " + *problem);
   }
-  say(out, "Backups: " + scheduleLine(current.schedule, renderings));
+  say(out, "Backups: " + scheduleLine(current.schedule));
   say(out, "Snapshots: " + policyLine(current.snapshots));
   for (const SettingKey& key : settingKeys) say(out, key.path() + "=" + settingText(current, key.path()));
   return 0;
@@ -399,7 +404,7 @@ int snapshots(const Companion& companion, bool json) {
     std::string verdict = "keep";
     if (!why.empty()) verdict = "delete: " + why.front() + (why.size() > 1 ? ", " + why.back() : "");
     say(out, snapshot.stamp() + "  " + renderings.shortDateTime(snapshot.date()) + "  " +
-                 ageText(companion.now - snapshot.date()) + " old  " + verdict);
+                 renderings.duration(companion.now - snapshot.date()) + " old  " + verdict);
   }
   if (policy.keepsFreeSpace) {
     if (!disk) {
