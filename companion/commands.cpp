@@ -149,7 +149,7 @@ int status(const Companion& companion, bool json) {
     return exitStatus;
   }
   std::ostream& out = companion.out;
-  say(out, "Backups: " + scheduleLine(settings.schedule, renderings));
+  say(out, "Backups: " + scheduleLine(settings.schedule));
   if (running) say(out, "Now: a backup is running");
   if (facts.pause && settings.schedule.isEnabled) {
     say(out, "Next backup: " + Agent::pausedLine(*facts.pause, renderings));
@@ -363,12 +363,11 @@ int settings(const Companion& companion, bool json) {
     printJson(companion.out, document);
     return 0;
   }
-  const Renderings& renderings = companion.outside.renderings();
   std::ostream& out = companion.out;
   if (const auto problem = settingsProblem(companion.store)) {
     say(out, "The defaults, since settings.json can't be read: " + *problem);
   }
-  say(out, "Backups: " + scheduleLine(current.schedule, renderings));
+  say(out, "Backups: " + scheduleLine(current.schedule));
   say(out, "Snapshots: " + policyLine(current.snapshots));
   for (const SettingKey& key : settingKeys) {
     const std::string path = key.path();
@@ -476,7 +475,7 @@ int snapshots(const Companion& companion, bool json) {
     std::string verdict = "keep";
     if (!why.empty()) verdict = "delete: " + why.front() + (why.size() > 1 ? ", " + why.back() : "");
     say(out, snapshot.stamp() + "  " + renderings.shortDateTime(snapshot.date()) + "  " +
-                 ageText(companion.now - snapshot.date()) + " old  " + verdict);
+                 renderings.duration(companion.now - snapshot.date()) + " old  " + verdict);
   }
   if (policy.keepsFreeSpace) {
     if (!disk) {

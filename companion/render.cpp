@@ -34,15 +34,15 @@ std::string weekdaysText(const std::set<std::int64_t>& weekdays) {
 
 }  // namespace
 
-std::string timeOfDayText(const TimeOfDay& time, const Renderings& renderings) {
-  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59) {
-    const std::string minute = std::to_string(time.minute);
-    return std::to_string(time.hour) + ":" + (minute.size() < 2 ? "0" + minute : minute);
-  }
-  return renderings.timeOfDay(static_cast<int>(time.hour), static_cast<int>(time.minute));
+std::string timeOfDayText(const TimeOfDay& time) {
+  const auto twoDigits = [](std::int64_t number) {
+    const std::string digits = std::to_string(number);
+    return number >= 0 && number < 10 ? "0" + digits : digits;
+  };
+  return twoDigits(time.hour) + ":" + twoDigits(time.minute);
 }
 
-std::string scheduleLine(const BackupSchedule& schedule, const Renderings& renderings) {
+std::string scheduleLine(const BackupSchedule& schedule) {
   if (!schedule.isEnabled) return "off";
   std::string line;
   if (schedule.mode == BackupSchedule::Mode::interval) {
@@ -51,14 +51,13 @@ std::string scheduleLine(const BackupSchedule& schedule, const Renderings& rende
     line = "at no time of day";
   } else {
     std::vector<std::string> times;
-    for (const TimeOfDay& time : schedule.times) times.push_back(timeOfDayText(time, renderings));
+    for (const TimeOfDay& time : schedule.times) times.push_back(timeOfDayText(time));
     line = "at " + joined(times, " and ") + " " + weekdaysText(schedule.weekdays);
   }
   if (schedule.requiresPower) line += ", on mains power only";
   if (schedule.waitsForIdle) line += ", when idle for " + counted(schedule.idleMinutes, "minute");
   if (schedule.hasQuietHours) {
-    line += ", not between " + timeOfDayText(schedule.quietStart, renderings) + " and " +
-            timeOfDayText(schedule.quietEnd, renderings);
+    line += ", not between " + timeOfDayText(schedule.quietStart) + " and " + timeOfDayText(schedule.quietEnd);
   }
   return line;
 }
@@ -76,20 +75,17 @@ std::string dateText(const std::optional<Instant>& at, const Renderings& renderi
   return at ? renderings.shortDateTime(*at) : "never";
 }
 
-std::string ageText(double seconds) {
-  const auto minutes = static_cast<std::int64_t>(seconds / 60);
-  if (minutes < 60) return counted(minutes < 0 ? 0 : minutes, "minute");
-  if (minutes < 48 * 60) return counted(minutes / 60, "hour");
-  return counted(minutes / (24 * 60), "day");
-}
-
 std::string registrationName(const ServiceManager& service) {
   if (!service.isAvailable()) return "unavailable";
   switch (service.status()) {
-    case ServiceStatus::notRegistered: return "notRegistered";
-    case ServiceStatus::enabled: return "enabled";
-    case ServiceStatus::requiresApproval: return "requiresApproval";
-    case ServiceStatus::notFound: return "notFound";
+    case ServiceStatus::notRegistered:
+      return "notRegistered";
+    case ServiceStatus::enabled:
+      return "enabled";
+    case ServiceStatus::requiresApproval:
+      return "requiresApproval";
+    case ServiceStatus::notFound:
+      return "notFound";
   }
   return "unknown (" + std::to_string(static_cast<long>(service.status())) + ")";
 }
@@ -97,8 +93,10 @@ std::string registrationName(const ServiceManager& service) {
 std::string registrationText(const ServiceManager& service) {
   if (!service.isAvailable()) return "unavailable: there is no service manager on this system";
   switch (service.status()) {
-    case ServiceStatus::notRegistered: return "not registered (quillon register starts it)";
-    case ServiceStatus::enabled: return "registered and enabled";
+    case ServiceStatus::notRegistered:
+      return "not registered (quillon register starts it)";
+    case ServiceStatus::enabled:
+      return "registered and enabled";
     case ServiceStatus::requiresApproval:
       return "registered, waiting for your approval: allow Quillon in System Settings > General > Login Items";
     case ServiceStatus::notFound:

@@ -83,7 +83,8 @@ std::vector<Piece> withoutDayPeriods(std::vector<Piece> parts) {
     }
     // The field goes with the space that separates it from the time.
     if (i > 0 && parts[i - 1].isSpace()) {
-      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i) - 1, parts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i) - 1,
+                  parts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       --i;
     } else if (i + 1 < parts.size() && parts[i + 1].isSpace()) {
       parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i), parts.begin() + static_cast<std::ptrdiff_t>(i) + 2);
@@ -158,11 +159,23 @@ std::string patternOnClock(std::string_view pattern, HourClock clock, std::strin
   return joined(parts);
 }
 
+std::string patternWithWholeYears(std::string_view pattern) {
+  std::vector<Piece> parts = pieces(pattern);
+  for (auto& part : parts) {
+    // Only the width of two truncates; "u" and "r" never do.
+    if ((part.letter() == 'y' || part.letter() == 'Y') && part.text.size() == 2) part.text.resize(1);
+  }
+  return joined(parts);
+}
+
 std::string weekdaySkeleton(HourClock clock) {
   switch (clock) {
-    case HourClock::locale: return "EEEdMMMjmm";
-    case HourClock::twelveHour: return "EEEdMMMhmm";
-    case HourClock::twentyFourHour: return "EEEdMMMHmm";
+    case HourClock::locale:
+      return "EEEdMMMjmm";
+    case HourClock::twelveHour:
+      return "EEEdMMMhmm";
+    case HourClock::twentyFourHour:
+      return "EEEdMMMHmm";
   }
   return "EEEdMMMjmm";
 }

@@ -10,11 +10,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "region/file_size.h"
 #include "region/region.h"
-#include "util/duration_text.h"
 #include "util/instant.h"
 
 namespace quillon {
@@ -27,7 +25,7 @@ struct ShownZone {
 };
 
 // The date shown before the time: none, the short numeric date
-// ("12/16/26"), or the weekday, the day and the month's short name in the
+// ("12/16/2026"), or the weekday, the day and the month's short name in the
 // locale's order ("Thu, Dec 17").
 enum class DatePart { none, shortDate, weekdayDate };
 
@@ -45,9 +43,6 @@ class PlatformFormats {
   // `number` in the number locale, with its decimal mark and grouping;
   // empty when the platform fails.
   virtual std::string decimal(const Decimal& number) = 0;
-  // The parts of a span of time (never empty) in the locale's short units,
-  // joined as the locale lists units; empty when the platform fails.
-  virtual std::string duration(const std::vector<DurationPart>& parts) = 0;
 };
 
 // The platform's formats for `region`; nullptr when the platform has none

@@ -1,12 +1,11 @@
-// The renderings' Linux half: ICU's short date and time styles, its number
-// formatter, and its measure and list formatters for spans of time, through
-// ICU's C interface, opened on first use (util/icu_library.h).
+// The renderings' Linux half: ICU's short date and time styles (with whole
+// years, date_pattern.h) and its number formatter, through ICU's C
+// interface, opened on first use (util/icu_library.h).
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
 #include "region/date_pattern.h"
 #include "region/platform_formats.h"
@@ -54,13 +53,14 @@ class IcuFormats final : public PlatformFormats {
       const auto pattern = bestPattern(locale, weekdaySkeleton(region_.hourClock));
       if (!pattern) return {};
       icu_.udat_applyPattern(format.get(), false, pattern->c_str(), static_cast<std::int32_t>(pattern->size()));
-    } else if (region_.hourClock != HourClock::locale) {
+    } else if (date == DatePart::shortDate || region_.hourClock != HourClock::locale) {
       const auto pattern = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
         return icu_.udat_toPattern(format.get(), false, buffer, capacity, error);
       });
       if (pattern) {
-        const std::u16string adjusted =
-            icuText(icu_, patternOnClock(utf8Text(icu_, *pattern), region_.hourClock, twelveHourTime(locale)));
+        const std::u16string adjusted = icuText(
+            icu_, patternOnClock(patternWithWholeYears(utf8Text(icu_, *pattern)), region_.hourClock,
+                                 region_.hourClock == HourClock::locale ? std::string() : twelveHourTime(locale)));
         icu_.udat_applyPattern(format.get(), false, adjusted.c_str(), static_cast<std::int32_t>(adjusted.size()));
       }
     }
@@ -77,49 +77,7 @@ class IcuFormats final : public PlatformFormats {
     return text ? utf8Text(icu_, *text) : std::string();
   }
 
-  // Each part by ICU's measure formatting in the short width ("2 hr"), then
-  // joined by the locale's list pattern for units ("2 hr, 5 min"). The
-  // units are words of the language, so the time locale decides them, as it
-  // does the dates they stand beside.
-  std::string duration(const std::vector<DurationPart>& parts) override {
-    const char* locale = localeId(icu_, region_.locale);
-    std::vector<std::u16string> texts;
-    for (const DurationPart& part : parts) {
-      auto text = formattedNumber(unitSkeleton(part.unit), locale, std::to_string(part.count));
-      if (!text) return {};
-      texts.push_back(std::move(*text));
-    }
-    if (texts.size() == 1) return utf8Text(icu_, texts.front());
-    UErrorCode status = U_ZERO_ERROR;
-    const IcuOwner<UListFormatter> list(
-        icu_.ulistfmt_openForType(locale, ULISTFMT_TYPE_UNITS, ULISTFMT_WIDTH_SHORT, &status), icu_.ulistfmt_close);
-    if (U_FAILURE(status) || !list) return {};
-    std::vector<const UChar*> items;
-    std::vector<std::int32_t> lengths;
-    for (const std::u16string& text : texts) {
-      items.push_back(text.c_str());
-      lengths.push_back(static_cast<std::int32_t>(text.size()));
-    }
-    const auto joined = icuWritten<char16_t>([&](char16_t* buffer, std::int32_t capacity, UErrorCode* error) {
-      return icu_.ulistfmt_format(list.get(), items.data(), lengths.data(), static_cast<std::int32_t>(items.size()),
-                                  buffer, capacity, error);
-    });
-    return joined ? utf8Text(icu_, *joined) : std::string();
-  }
-
  private:
-  static std::u16string_view unitSkeleton(TimeUnit unit) {
-    switch (unit) {
-      case TimeUnit::day:
-        return u"measure-unit/duration-day unit-width-short";
-      case TimeUnit::hour:
-        return u"measure-unit/duration-hour unit-width-short";
-      case TimeUnit::minute:
-        break;
-    }
-    return u"measure-unit/duration-minute unit-width-short";
-  }
-
   // `digits` (a decimal number as text) as ICU's number formatter for
   // `skeleton` writes it in `locale`.
   std::optional<std::u16string> formattedNumber(std::u16string_view skeleton, const char* locale,

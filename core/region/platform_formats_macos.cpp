@@ -1,5 +1,5 @@
 // The renderings' Mac half: Core Foundation's date and number formatters,
-// and Foundation's for spans of time, which are the system's own. For the user's region they are made on the
+// which are the system's own. For the user's region they are made on the
 // current locale (CFLocaleCopyCurrent), whose formatters carry the user's
 // own date and number formats and 24-hour switch from System Settings.
 
@@ -7,10 +7,8 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "region/date_pattern.h"
-#include "region/foundation_duration.h"
 #include "region/platform_formats.h"
 #include "util/core_foundation_macos.h"
 
@@ -35,11 +33,9 @@ void setInteger(CFNumberFormatterRef formatter, CFNumberFormatterKey key, int va
 class CoreFoundationFormats final : public PlatformFormats {
  public:
   // `clock` is applied to the locale's patterns; the user's own formats
-  // come with their clock already. `spans` names the locale of spans of
-  // time; empty, the user's current one.
-  CoreFoundationFormats(cf::Owned<CFLocaleRef> dates, cf::Owned<CFLocaleRef> numbers, HourClock clock,
-                        std::string spans)
-      : dates_(std::move(dates)), numbers_(std::move(numbers)), clock_(clock), spans_(std::move(spans)) {}
+  // come with their clock already.
+  CoreFoundationFormats(cf::Owned<CFLocaleRef> dates, cf::Owned<CFLocaleRef> numbers, HourClock clock)
+      : dates_(std::move(dates)), numbers_(std::move(numbers)), clock_(clock) {}
 
   std::string dateTime(Instant at, DatePart date, const ShownZone& zone) override {
     if (!dates_) return {};
@@ -55,10 +51,13 @@ class CoreFoundationFormats final : public PlatformFormats {
                  : nullptr);
       if (!pattern) return {};
       CFDateFormatterSetFormat(formatter.get(), pattern.get());
-    } else if (clock_ != HourClock::locale) {
-      // Borrowed from the formatter: read before its format changes.
+    } else if (date == DatePart::shortDate || clock_ != HourClock::locale) {
+      // Borrowed from the formatter: read before its format changes. The
+      // user's own formats are in it already, so only the year's width
+      // and the clock change.
       if (const auto pattern = cf::text(CFDateFormatterGetFormat(formatter.get()))) {
-        const cf::Owned<CFStringRef> adjusted = cf::string(patternOnClock(*pattern, clock_, twelveHourTime()));
+        const cf::Owned<CFStringRef> adjusted = cf::string(patternOnClock(
+            patternWithWholeYears(*pattern), clock_, clock_ == HourClock::locale ? std::string() : twelveHourTime()));
         if (adjusted) CFDateFormatterSetFormat(formatter.get(), adjusted.get());
       }
     }
@@ -92,8 +91,6 @@ class CoreFoundationFormats final : public PlatformFormats {
     return cf::text(text.get()).value_or("");
   }
 
-  std::string duration(const std::vector<DurationPart>& parts) override { return foundationDuration(parts, spans_); }
-
  private:
   // The locale's own 12-hour time of day; asked once.
   const std::string& twelveHourTime() {
@@ -108,7 +105,6 @@ class CoreFoundationFormats final : public PlatformFormats {
   cf::Owned<CFLocaleRef> dates_;
   cf::Owned<CFLocaleRef> numbers_;
   HourClock clock_;
-  std::string spans_;
   std::optional<std::string> twelveHourTime_;
 };
 
@@ -117,12 +113,11 @@ class CoreFoundationFormats final : public PlatformFormats {
 std::unique_ptr<PlatformFormats> platformFormats(const Region& region, RegionSource source) {
   if (source == RegionSource::user) {
     return std::make_unique<CoreFoundationFormats>(cf::Owned<CFLocaleRef>(CFLocaleCopyCurrent()),
-                                                   cf::Owned<CFLocaleRef>(CFLocaleCopyCurrent()), HourClock::locale,
-                                                   std::string());
+                                                   cf::Owned<CFLocaleRef>(CFLocaleCopyCurrent()), HourClock::locale);
   }
   return std::make_unique<CoreFoundationFormats>(
       localeNamed(region.locale), localeNamed(region.numberLocale.empty() ? region.locale : region.numberLocale),
-      region.hourClock, region.locale);
+      region.hourClock);
 }
 
 // The system's formatters follow the user's settings and the system's

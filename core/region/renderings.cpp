@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <string_view>
 
 #include "region/platform_formats.h"
 #include "region/user_locale.h"
@@ -97,6 +97,10 @@ ZoneAt zoneAt(const Region& region, const ZoneOffsets* named, Instant at) {
   return {.shown = {offset}};
 }
 
+// Raised whenever what is asked of the platform changes, so that equal keys
+// keep meaning equal texts across versions of Quillon.
+constexpr std::string_view kFormsRevision = "forms 2";
+
 const char* clockName(HourClock clock) {
   switch (clock) {
     case HourClock::locale:
@@ -165,14 +169,7 @@ std::string Renderings::fileSize(std::int64_t bytes) const {
   });
 }
 
-std::string Renderings::duration(double seconds) const {
-  const std::vector<DurationPart> parts = durationParts(seconds);
-  if (PlatformFormats* platform = formats()) {
-    std::string text = platform->duration(parts);
-    if (!text.empty()) return text;
-  }
-  return durationText(parts);
-}
+std::string Renderings::duration(double seconds) const { return durationText(durationParts(seconds)); }
 
 std::optional<std::string> Renderings::dateTimeKey(Instant at) const {
   if (source_ == Source::plain || !region_.timeZone.empty() || region_.locale.empty()) return std::nullopt;
@@ -180,9 +177,11 @@ std::optional<std::string> Renderings::dateTimeKey(Instant at) const {
   const auto second = wholeSecond(at);
   const auto offset = systemOffsetAt(at);
   if (!version || !second || !offset) return std::nullopt;
-  // The whole second, not the minute: a date format may show seconds.
-  return *version + " " + region_.locale + " " + clockName(region_.hourClock) + " " + std::to_string(*second) + " " +
-         std::to_string(*offset);
+  // The whole second, not the minute: a date format may show seconds. The
+  // forms' revision goes first, so a text remembered before the forms
+  // changed (two-digit years) is not taken for one of today's.
+  return std::string(kFormsRevision) + " " + *version + " " + region_.locale + " " + clockName(region_.hourClock) +
+         " " + std::to_string(*second) + " " + std::to_string(*offset);
 }
 
 }  // namespace quillon

@@ -14,11 +14,10 @@ class PlatformFormats;
 class ZoneOffsets;
 
 // What people read, rendered for one region: dates and times in the
-// platform's short styles ("12/16/26, 3:14 PM" in en_US, "16.12.26, 15:14"
-// in de_DE), on the region's clock and in its zone, and sizes in the
-// platform's file style. A program makes one for its run and hands it to
-// whatever renders (the tick's outside world, the cleanup's summary, a wait
-// reason, the companion's commands).
+// platform's short styles ("12/16/2026, 3:14 PM" in en_US, "16.12.2026,
+// 15:14" in de_DE), with the whole year where the style has two digits, on
+// the region's clock and in its zone, and sizes in the platform's file style. A program makes one for its run and hands
+// it to whatever renders (the tick's outside world, the cleanup's summary, a wait reason, the companion's commands).
 //
 // The platform's formatters (ICU on Linux, Core Foundation on the Mac) are
 // made on the first rendering, so one that renders nothing costs nothing.
@@ -57,7 +56,9 @@ class Renderings {
 
   // Short time alone: "3:14 PM" in en_US, "15:14" in de_DE.
   std::string shortTime(Instant at) const;
-  // Short numeric date and short time: "12/16/26, 3:14 PM" in en_US.
+  // Short numeric date and short time: "12/16/2026, 3:14 PM" in en_US. The
+  // year is always whole: two digits would show 9999 as "12/31/99", and
+  // 2000 as "00", both read as another century.
   std::string shortDateTime(Instant at) const;
   // The weekday, the day, the month's short name and the time, in the
   // locale's order: "Thu, Dec 17, 9:00 AM" in en_US, "Do., 17. Dez., 09:00"
@@ -70,9 +71,12 @@ class Renderings {
   // "Zero KB", "1 byte", "1.5 GB" ("1,5 GB" in German): region/file_size.h.
   std::string fileSize(std::int64_t bytes) const;
   // A span of time in its largest unit and the next, rounded down to the
-  // minute (util/duration_text.h), in the platform's short units for the
-  // region's locale: "2 hr, 5 min" in en_US, "2 Std., 5 Min." in de_DE,
-  // "2 h et 5 min" in fr_FR. Without the platform's formatters "2 h 5 min".
+  // minute, in plain English whatever the region (util/duration_text.h):
+  // "2 hours 5 minutes", "1 day 4 hours", "under a minute". A span always
+  // stands in an English sentence ("in 3 days 4 hours", "5 minutes ago",
+  // "more than 12 hours old"), where the locale's units would mix two
+  // languages ("in 3 j et 4 h"); the platforms' relative formatters, which
+  // could say it all in the locale's words, write a single unit only.
   std::string duration(double seconds) const;
 
   // Everything that decides shortDateTime(at) besides the platform's

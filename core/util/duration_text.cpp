@@ -60,21 +60,23 @@ std::vector<DurationPart> durationParts(double seconds) {
 }
 
 std::string durationText(const std::vector<DurationPart>& parts) {
+  if (parts.empty() || (parts.size() == 1 && parts.front().count <= 0)) return "under a minute";
   std::string text;
   for (const DurationPart& part : parts) {
     if (!text.empty()) text += ' ';
     text += std::to_string(part.count);
     switch (part.unit) {
       case TimeUnit::day:
-        text += " d";
+        text += " day";
         break;
       case TimeUnit::hour:
-        text += " h";
+        text += " hour";
         break;
       case TimeUnit::minute:
-        text += " min";
+        text += " minute";
         break;
     }
+    if (part.count != 1) text += 's';
   }
   return text;
 }

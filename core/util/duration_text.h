@@ -26,14 +26,18 @@ struct DurationPart {
   friend bool operator==(const DurationPart&, const DurationPart&) = default;
 };
 
-// What people are shown of a span of time: its largest unit and the next
-// one below it, rounded down to the minute, without units that count none
-// (2 h 5 min; 3 d 4 h; 3 d, not 3 d 0 h; 45 min). Never empty: a span under
-// a minute, or a negative one, is 0 min.
+// What people are shown of a span of time, the one rule for every span and
+// age: its largest unit and the next one below it, rounded down to the
+// minute, without units that count none (2 h 5 min; 3 d 4 h; 3 d, not
+// 3 d 0 h; 45 min; a day, not 24 h). Never empty: a span under a minute, or
+// a negative one, is a single part of no minutes.
 std::vector<DurationPart> durationParts(double seconds);
 
-// The parts in a form that needs no locale data, as the renderings show
-// them without the platform's formatters: "2 h 5 min", "3 d 4 h", "0 min".
+// The parts in plain English words: "2 hours 5 minutes", "1 day 4 hours",
+// "3 days", and "under a minute" for no minutes (a 30-second backup took
+// time, which "0 minutes" would deny). Spans always stand in an English
+// sentence ("in …", "… ago", "more than … old"), so their units are the
+// sentence's language, not the locale's.
 std::string durationText(const std::vector<DurationPart>& parts);
 
 }  // namespace quillon

@@ -11,7 +11,6 @@
 
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
-#include <unicode/ulistformatter.h>
 #include <unicode/uloc.h>
 #include <unicode/unumberformatter.h>
 #include <unicode/ustring.h>
@@ -46,10 +45,7 @@ namespace quillon {
   X(unumf_openResult)               \
   X(unumf_closeResult)              \
   X(unumf_formatDecimal)            \
-  X(unumf_resultToString)           \
-  X(ulistfmt_openForType)           \
-  X(ulistfmt_close)                 \
-  X(ulistfmt_format)
+  X(unumf_resultToString)
 
 // The functions, named as ICU's headers name them (the field `udat_open`
 // holds ICU's `udat_open`, whatever its versioned name).

@@ -7,8 +7,8 @@
 
 #include <regex>
 
-#include "support/agent_folder.h"
 #include "region/renderings.h"
+#include "support/agent_folder.h"
 #include "util/iso8601.h"
 #include "util/version.h"
 
@@ -44,11 +44,13 @@ TEST_F(AgentExecutable, TicksCleansUpStartsABackupLogsAndSaves) {
   const auto log = lines(store / "activity.jsonl");
   ASSERT_EQ(log.size(), 2u);
   const std::string uuid = "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}";
-  EXPECT_TRUE(std::regex_match(log[0], std::regex("\\{\"date\":\"[0-9T:Z-]+\",\"id\":\"" + uuid +
-                                                  "\",\"kind\":\"cleanup\",\"message\":\"Deleted 1 local snapshot\"\\}")))
+  EXPECT_TRUE(
+      std::regex_match(log[0], std::regex("\\{\"date\":\"[0-9T:Z-]+\",\"id\":\"" + uuid +
+                                          "\",\"kind\":\"cleanup\",\"message\":\"Deleted 1 local snapshot\"\\}")))
       << log[0];
-  EXPECT_TRUE(std::regex_match(log[1], std::regex("\\{\"date\":\"[0-9T:Z-]+\",\"id\":\"" + uuid +
-                                                  "\",\"kind\":\"backup\",\"message\":\"Started a scheduled backup\"\\}")))
+  EXPECT_TRUE(
+      std::regex_match(log[1], std::regex("\\{\"date\":\"[0-9T:Z-]+\",\"id\":\"" + uuid +
+                                          "\",\"kind\":\"backup\",\"message\":\"Started a scheduled backup\"\\}")))
       << log[1];
 }
 
@@ -56,16 +58,16 @@ TEST_F(AgentExecutable, ADryRunRunsOnlyTheReadersAndLeavesEveryFileAsItWas) {
   settings(true, true);
   folder.write("home/.local/share/Quillon/state.json", "{\n  \"lastCheck\" : \"2026-12-01T00:00:00Z\"\n}");
   folder.write("home/.local/share/Quillon/activity.jsonl", "not even json\n");
-  const auto before = std::map<std::string, std::string>{
-      {"settings.json", read(store / "settings.json")},
-      {"state.json", read(store / "state.json")},
-      {"activity.jsonl", read(store / "activity.jsonl")}};
+  const auto before = std::map<std::string, std::string>{{"settings.json", read(store / "settings.json")},
+                                                         {"state.json", read(store / "state.json")},
+                                                         {"activity.jsonl", read(store / "activity.jsonl")}};
 
   const testing::AgentRun result = run({"--dry-run"});
   EXPECT_EQ(result.out, "Would run: Deleted 1 local snapshot\nWould start a backup\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"[status][-X]", "[listlocalsnapshotdates][/]", "[destinationinfo][-X]"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"[status][-X]", "[listlocalsnapshotdates][/]", "[destinationinfo][-X]"}));
   for (const auto& [name, contents] : before) {
     SCOPED_TRACE(name);
     EXPECT_EQ(read(store / name), contents);
@@ -111,9 +113,12 @@ TEST_F(AgentExecutable, HelpAndVersionAnswerAndDoNothingElse) {
     std::vector<std::string> arguments;
     bool help;
   } cases[] = {
-      {{"--help"}, true},           {{"-h"}, true},
-      {{"--version"}, false},       {{"--dry-run", "--help"}, true},
-      {{"extra", "-h", "--version"}, true}, {{"--version", "--help"}, false},
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"--version"}, false},
+      {{"--dry-run", "--help"}, true},
+      {{"extra", "-h", "--version"}, true},
+      {{"--version", "--help"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -155,8 +160,7 @@ TEST_F(AgentExecutable, ReportsFailuresInItsReportAndLogButStillExitsWithZero) {
 TEST_F(AgentExecutable, RendersTheNextBackupInTheUsersLocaleAndZoneAndWaitsOnBattery) {
   settings(true, false);
   const Instant attempt = Instant::now() - 3600;
-  folder.write("home/.local/share/Quillon/state.json",
-               "{\"lastAttempt\":\"" + iso8601Text(attempt).value() + "\"}");
+  folder.write("home/.local/share/Quillon/state.json", "{\"lastAttempt\":\"" + iso8601Text(attempt).value() + "\"}");
   const Instant next = parseIso8601(iso8601Text(attempt).value()).value() + 4 * 3600;
 
   EXPECT_EQ(run().out, "Next backup " + Renderings(Region{"en_US", "America/New_York"}).shortDateTime(next) + "\n");
@@ -164,7 +168,7 @@ TEST_F(AgentExecutable, RendersTheNextBackupInTheUsersLocaleAndZoneAndWaitsOnBat
   environment["TZ"] = "Europe/Berlin";
   const std::string german = run().out;
   EXPECT_EQ(german, "Next backup " + Renderings(Region{"de_DE", "Europe/Berlin"}).shortDateTime(next) + "\n");
-  EXPECT_TRUE(std::regex_match(german, std::regex("Next backup \\d\\d\\.\\d\\d\\.\\d\\d, \\d\\d:\\d\\d\n"))) << german;
+  EXPECT_TRUE(std::regex_match(german, std::regex("Next backup \\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d\n"))) << german;
 
   folder.write("home/.local/share/Quillon/state.json", "{}");
   folder.write("fake/power_supply/ACAD/online", "0\n");

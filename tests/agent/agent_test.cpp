@@ -73,15 +73,21 @@ TEST_F(Tick, ReportsTheCleanupLineBeforeTheDecision) {
     const char* report;
     bool cleanedUp;
   } cases[] = {
-      {"status unreadable", std::unexpected(Error{"tmutil exited with 1"}), {},
-       "Cleanup skipped: the backup status couldn't be read\nSchedule is off", false},
-      {"backup running", running(), {}, "Cleanup skipped while a backup runs\nSchedule is off",
+      {"status unreadable",
+       std::unexpected(Error{"tmutil exited with 1"}),
+       {},
+       "Cleanup skipped: the backup status couldn't be read\nSchedule is off",
        false},
+      {"backup running", running(), {}, "Cleanup skipped while a backup runs\nSchedule is off", false},
       {"nothing to clean", BackupStatus{}, {}, "No snapshots to clean up\nSchedule is off", true},
-      {"snapshots deleted", BackupStatus{},
-       {*LocalSnapshot::fromStamp("2026-12-16-100000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-090000", Calendar::current()),
-        *LocalSnapshot::fromStamp("2026-12-16-080000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-070000", Calendar::current())},
-       "Deleted 1 local snapshot\nSchedule is off", true},
+      {"snapshots deleted",
+       BackupStatus{},
+       {*LocalSnapshot::fromStamp("2026-12-16-100000", Calendar::current()),
+        *LocalSnapshot::fromStamp("2026-12-16-090000", Calendar::current()),
+        *LocalSnapshot::fromStamp("2026-12-16-080000", Calendar::current()),
+        *LocalSnapshot::fromStamp("2026-12-16-070000", Calendar::current())},
+       "Deleted 1 local snapshot\nSchedule is off",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,9 +103,11 @@ TEST_F(Tick, ReportsTheCleanupLineBeforeTheDecision) {
 
 TEST_F(Tick, ADryRunReportsWhatItWouldDoAndChangesNothing) {
   settings(true, true);
-  outside.snapshotList = std::vector<LocalSnapshot>{
-      *LocalSnapshot::fromStamp("2026-12-16-100000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-090000", Calendar::current()),
-      *LocalSnapshot::fromStamp("2026-12-16-080000", Calendar::current()), *LocalSnapshot::fromStamp("2026-12-16-070000", Calendar::current())};
+  outside.snapshotList =
+      std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-100000", Calendar::current()),
+                                 *LocalSnapshot::fromStamp("2026-12-16-090000", Calendar::current()),
+                                 *LocalSnapshot::fromStamp("2026-12-16-080000", Calendar::current()),
+                                 *LocalSnapshot::fromStamp("2026-12-16-070000", Calendar::current())};
   AgentState state;
   state.lastCheck = at("2026-12-01T00:00:00Z");
   store.save(state);
@@ -135,7 +143,7 @@ TEST_F(Tick, AFailedStartIsLoggedReportedAndStillCountsAsAnAttempt) {
   // Counted from the failed attempt, the next run is four hours away.
   outside.startFailure.reset();
   now = now + 60;
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 7:00\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 7:00\u202FPM");
 }
 
 TEST_F(Tick, APauseHoldsADueBackupKeepsTheCleanupAndEndsByItself) {
@@ -153,7 +161,7 @@ TEST_F(Tick, APauseHoldsADueBackupKeepsTheCleanupAndEndsByItself) {
   outside.snapshotList = snapshots();
   testing::putPause(store, BackupPause{now - 60, now + 3600});
 
-  EXPECT_EQ(tick(), "Deleted 1 local snapshot\nBackups are paused until 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(tick(), "Deleted 1 local snapshot\nBackups are paused until 12/16/2026, 4:00\u202FPM");
   EXPECT_EQ(outside.commands, (std::vector<std::string>{"delete 2026-12-16-070000"}));
   EXPECT_EQ(store.loadState().lastAttempt, std::nullopt);
   EXPECT_EQ(store.loadState().waiting, std::nullopt);
@@ -196,11 +204,11 @@ TEST_F(Tick, APauseSavedWhileTheTickEndsAnOldOneIsKept) {
   settings(true, false);
   testing::putPause(store, BackupPause{now - 7200, now - 60});
 
-  EXPECT_EQ(Agent::tick(now, store, false, meanwhile), "Backups are paused until 12/16/26, 5:00\u202FPM");
+  EXPECT_EQ(Agent::tick(now, store, false, meanwhile), "Backups are paused until 12/16/2026, 5:00\u202FPM");
   ASSERT_TRUE(meanwhile.saved.has_value());
   EXPECT_EQ(store.loadPause(), meanwhile.saved);
   EXPECT_EQ(meanwhile.commands, std::vector<std::string>());
-  EXPECT_EQ(messages(), std::vector<std::string>{"Paused backups until 12/16/26, 5:00\u202FPM"});
+  EXPECT_EQ(messages(), std::vector<std::string>{"Paused backups until 12/16/2026, 5:00\u202FPM"});
 }
 
 // A tick that cannot take its turn could run beside another one: it does
@@ -233,7 +241,7 @@ TEST_F(Tick, APauseThatStartsAfterNowHoldsNothingUntilItsStart) {
   EXPECT_EQ(messages(), std::vector<std::string>{"Started a scheduled backup"});
 
   now = ahead + 3600;
-  EXPECT_EQ(tick(), "Backups are paused until 12/16/27, 5:00\u202FPM");
+  EXPECT_EQ(tick(), "Backups are paused until 12/16/2027, 5:00\u202FPM");
   now = ahead + 7200;
   EXPECT_EQ(tick(), "Started a backup");
   EXPECT_FALSE(store.loadPause().has_value());
@@ -287,7 +295,7 @@ TEST_F(Tick, AsksThePowerAndIdleProbesOnlyWhenTheDecisionReachesThem) {
     int idleReads;
   } cases[] = {
       {"schedule off", false, true, false, true, true, true, 0, "Schedule is off", 0, 0},
-      {"not due", true, false, false, true, true, true, 0, "Next backup 12/16/26, 4:00\u202FPM", 0, 0},
+      {"not due", true, false, false, true, true, true, 0, "Next backup 12/16/2026, 4:00\u202FPM", 0, 0},
       {"quiet hours", true, true, true, true, false, true, 0, "Waiting for quiet hours to end at 4:30\u202FPM", 0, 0},
       {"on battery", true, true, false, true, false, true, 0, "Waiting for the Mac to be connected to power", 1, 0},
       {"on power, in use", true, true, false, true, true, true, 599.5, "Waiting for the Mac to be idle", 1, 1},
@@ -327,10 +335,10 @@ TEST_F(Tick, CountsFromTheLaterOfTheLastAttemptAndTimeMachinesLastBackup) {
   TimeMachinePreferences preferences;
   preferences.lastBackup = at("2026-12-16T13:30:00-05:00");
   outside.preferencesResult = preferences;
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 5:30\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 5:30\u202FPM");
   preferences.lastBackup = at("2026-12-16T10:00:00-05:00");
   outside.preferencesResult = preferences;
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 4:00\u202FPM");
 
   EXPECT_EQ(Agent::reference(AgentState(), std::nullopt, now), std::nullopt);
   EXPECT_EQ(Agent::reference(state, std::nullopt, now), state.lastAttempt);
@@ -380,7 +388,7 @@ TEST_F(Tick, AnInstantInTheFutureDoesNotCountAndTheAttemptItAllowsDoes) {
     EXPECT_EQ(tick(), "Started a backup");
     EXPECT_EQ(store.loadState().lastAttempt, now);
     now = now + 3600;
-    EXPECT_EQ(tick(), "Next backup 12/16/26, 7:00\u202FPM");
+    EXPECT_EQ(tick(), "Next backup 12/16/2026, 7:00\u202FPM");
   }
 }
 
@@ -499,25 +507,31 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
     const char* report;
     std::vector<std::string> commands;
   } cases[] = {
-      {"longest interval", [](QuillonSettings& s) { s.schedule.intervalHours = max; },
+      {"longest interval",
+       [](QuillonSettings& s) { s.schedule.intervalHours = max; },
        // Some 10^15 years away: no date names it, so there is no next run.
-       "No snapshots to clean up\nNo backup times set", {}},
-      {"most negative interval", [](QuillonSettings& s) { s.schedule.intervalHours = min; },
-       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+       "No snapshots to clean up\nNo backup times set",
+       {}},
+      {"most negative interval",
+       [](QuillonSettings& s) { s.schedule.intervalHours = min; },
+       "No snapshots to clean up\nStarted a backup",
+       {"startbackup"}},
       {"negative idle minutes",
        [](QuillonSettings& s) {
          s.schedule.intervalHours = -1;
          s.schedule.waitsForIdle = true;
          s.schedule.idleMinutes = min;
        },
-       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+       "No snapshots to clean up\nStarted a backup",
+       {"startbackup"}},
       {"idle minutes beyond any wait",
        [](QuillonSettings& s) {
          s.schedule.intervalHours = 0;
          s.schedule.waitsForIdle = true;
          s.schedule.idleMinutes = max;
        },
-       "No snapshots to clean up\nWaiting for the Mac to be idle", {}},
+       "No snapshots to clean up\nWaiting for the Mac to be idle",
+       {}},
       {"quiet hours no clock shows",
        [](QuillonSettings& s) {
          s.schedule.intervalHours = 0;
@@ -525,16 +539,19 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.schedule.quietStart = {min, max};
          s.schedule.quietEnd = {max, min};
        },
-       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+       "No snapshots to clean up\nStarted a backup",
+       {"startbackup"}},
       {"times no clock shows",
        [](QuillonSettings& s) {
          s.schedule.mode = BackupSchedule::Mode::calendar;
          s.schedule.times = {{max, max}, {min, min}, {-1, 0}, {24, 0}, {0, 60}};
        },
-       "No snapshots to clean up\nNo backup times set", {}},
+       "No snapshots to clean up\nNo backup times set",
+       {}},
       {"ten thousand weekdays and times",
        [](QuillonSettings& s) { manyWeekdaysAndTimes(s, 10'000); },
-       "No snapshots to clean up\nStarted a backup", {"startbackup"}},
+       "No snapshots to clean up\nStarted a backup",
+       {"startbackup"}},
       {"most negative snapshot limits",
        [](QuillonSettings& s) {
          s.snapshots.maxCount = min;
@@ -542,7 +559,8 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.keepsFreeSpace = true;
          s.snapshots.minFreeGB = min;
        },
-       "Deleted 2 local snapshots\nNext backup 12/16/26, 6:07\u202FPM", {"delete 2026-12-16-140000", "delete 2026-12-16-130000"}},
+       "Deleted 2 local snapshots\nNext backup 12/16/2026, 6:07\u202FPM",
+       {"delete 2026-12-16-140000", "delete 2026-12-16-130000"}},
       // A free-space goal beyond the disk is logged, never asked for.
       {"largest snapshot limits",
        [](QuillonSettings& s) {
@@ -551,14 +569,17 @@ TEST_F(Tick, HostileSettingsEndWithAReportAndLeaveTheNextTickWorking) {
          s.snapshots.keepsFreeSpace = true;
          s.snapshots.minFreeGB = max;
        },
-       "No snapshots to clean up\nNext backup 12/16/26, 6:08\u202FPM", {}},
+       "No snapshots to clean up\nNext backup 12/16/2026, 6:08\u202FPM",
+       {}},
       // Some 7 MB of settings: past the store's read limit, so the defaults.
       {"a hundred thousand weekdays and times",
        [](QuillonSettings& s) { manyWeekdaysAndTimes(s, 100'000); },
-       "Schedule is off", {}},
+       "Schedule is off",
+       {}},
   };
-  outside.snapshotList = std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000", Calendar::current()),
-                                                    *LocalSnapshot::fromStamp("2026-12-16-130000", Calendar::current())};
+  outside.snapshotList =
+      std::vector<LocalSnapshot>{*LocalSnapshot::fromStamp("2026-12-16-140000", Calendar::current()),
+                                 *LocalSnapshot::fromStamp("2026-12-16-130000", Calendar::current())};
   outside.disk = DiskSpace{"Macintosh HD", 500'000'000'000, 20'000'000'000, 0};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,9 +636,9 @@ TEST_F(NextBackup, IsRememberedAcrossTicksInTheCacheFolder) {
     return contents.str();
   };
 
-  EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(tick(true), "Next backup 12/16/2026, 4:00\u202FPM");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "cache"));
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 4:00\u202FPM");
   ASSERT_TRUE(std::filesystem::exists(record));
   EXPECT_EQ(std::filesystem::status(*outside.cache).permissions(), std::filesystem::perms::owner_all);
   EXPECT_FALSE(std::filesystem::exists(store.directory() / "renderings.json"));
@@ -627,19 +648,19 @@ TEST_F(NextBackup, IsRememberedAcrossTicksInTheCacheFolder) {
   const auto text = kept.find("4:00");
   ASSERT_NE(text, std::string::npos);
   std::ofstream(record, std::ios::binary) << std::string(kept).replace(text, 4, "4:01");
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:01\u202FPM");
-  EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:01\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 4:01\u202FPM");
+  EXPECT_EQ(tick(true), "Next backup 12/16/2026, 4:01\u202FPM");
 
   // A text that no formatter makes is never printed: the tick renders again.
   std::ofstream(record, std::ios::binary) << std::string(kept).replace(text, 4, "4:00\\nStarted a backup\\u001b[2J");
-  EXPECT_EQ(tick(true), "Next backup 12/16/26, 4:00\u202FPM");
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+  EXPECT_EQ(tick(true), "Next backup 12/16/2026, 4:00\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 4:00\u202FPM");
   EXPECT_EQ(remembered(), kept);
 
   // A new next run is rendered again, and remembered in its place.
   state.lastAttempt = at("2026-12-16T12:30:00-05:00");
   store.save(state);
-  EXPECT_EQ(tick(), "Next backup 12/16/26, 4:30\u202FPM");
+  EXPECT_EQ(tick(), "Next backup 12/16/2026, 4:30\u202FPM");
   EXPECT_NE(remembered().find("4:30"), std::string::npos);
 }
 
@@ -663,7 +684,7 @@ TEST_F(NextBackup, IsReportedTheSameWithoutAUsableCacheFolder) {
     SCOPED_TRACE(c.name);
     outside.cache = c.cache;
     for (int round = 0; round < 2; ++round) {
-      EXPECT_EQ(tick(), "Next backup 12/16/26, 4:00\u202FPM");
+      EXPECT_EQ(tick(), "Next backup 12/16/2026, 4:00\u202FPM");
       EXPECT_EQ(store.loadState().lastCheck, now);
     }
   }

@@ -50,7 +50,7 @@ TEST(Attention, NamesEachProblemByItsCode) {
       {"a backup older than three intervals",
        [](HealthFacts& f) { f.preferences->lastBackup = kNow - 12 * 3600 - 1; },
        {"backupOverdue"},
-       "The last backup, 12/15/26, 6:59\u202FPM, is more than 12 hr old"},
+       "The last backup, 12/15/2026, 6:59\u202FPM, is more than 12 hours old"},
       {"no backup at all",
        [](HealthFacts& f) { f.preferences->lastBackup.reset(); },
        {"backupOverdue"},
@@ -70,7 +70,7 @@ TEST(Attention, NamesEachProblemByItsCode) {
          f.failedStarts = {4, kNow - 16 * 3600, "busy"};
        },
        {"startsFailing"},
-       "The last 4 backup starts failed, since 12/15/26, 3:00\u202FPM: busy"},
+       "The last 4 backup starts failed, since 12/15/2026, 3:00\u202FPM: busy"},
       {"a store problem",
        [](HealthFacts& f) { f.storeProblems = {Error{"Couldn't write in /q: Read-only file system"}}; },
        {"storeProblem"},
@@ -80,7 +80,7 @@ TEST(Attention, NamesEachProblemByItsCode) {
          f.pauseAhead = BackupPause{kNow + 365 * 86400.0, kNow + 365 * 86400.0 + 7200};
        },
        {"pauseAhead"},
-       "A pause starts 12/16/27, 7:00\u202FAM, later than now: it was made while the clock was ahead, and holds "
+       "A pause starts 12/16/2027, 7:00\u202FAM, later than now: it was made while the clock was ahead, and holds "
        "nothing until then (quillon resume removes it)"},
       {"an agent not registered",
        [](HealthFacts& f) { f.registration = ServiceStatus::notRegistered; },

@@ -43,6 +43,8 @@ struct Locale {
 };
 const Locale kAmerican{"en_US.UTF-8", "America/New_York"};
 const Locale kGerman{"de_DE.UTF-8", "Europe/Berlin"};
+const Locale kFrench{"fr_FR.UTF-8", "Europe/Paris"};
+const Locale kJapanese{"ja_JP.UTF-8", "Asia/Tokyo"};
 
 class Companion : public ::testing::Test, protected testing::AgentFolder {
  protected:
@@ -78,15 +80,16 @@ TEST_F(Companion, StatusSaysWhatTheAgentWouldDoInEitherLocale) {
     std::string expected;
   } cases[] = {
       {kAmerican,
-       "Backups: every 4 hours, on mains power only\nNext backup: 12/16/26, 9:00\u202FAM\n"
-       "Last backup: 12/16/26, 4:00\u202FAM\nLast attempt: 12/16/26, 5:00\u202FAM\nLast check: 12/16/26, 6:55\u202FAM\n"
-       "Last cleanup: 12/16/26, 6:00\u202FAM\n"
+       "Backups: every 4 hours, on mains power only\nNext backup: 12/16/2026, 9:00\u202FAM\n"
+       "Last backup: 12/16/2026, 4:00\u202FAM\nLast attempt: 12/16/2026, 5:00\u202FAM\nLast check: 12/16/2026, "
+       "6:55\u202FAM\n"
+       "Last cleanup: 12/16/2026, 6:00\u202FAM\n"
        "Snapshots: off (when on: keep at most 2 snapshots)\n"
        "Agent: unavailable: there is no service manager on this system\n"},
       {kGerman,
-       "Backups: every 4 hours, on mains power only\nNext backup: 16.12.26, 15:00\n"
-       "Last backup: 16.12.26, 10:00\nLast attempt: 16.12.26, 11:00\nLast check: 16.12.26, 12:55\n"
-       "Last cleanup: 16.12.26, 12:00\n"
+       "Backups: every 4 hours, on mains power only\nNext backup: 16.12.2026, 15:00\n"
+       "Last backup: 16.12.2026, 10:00\nLast attempt: 16.12.2026, 11:00\nLast check: 16.12.2026, 12:55\n"
+       "Last cleanup: 16.12.2026, 12:00\n"
        "Snapshots: off (when on: keep at most 2 snapshots)\n"
        "Agent: unavailable: there is no service manager on this system\n"},
   };
@@ -150,8 +153,9 @@ TEST_F(Companion, StatusNamesTheProblemOfUnreadableSettings) {
   ASSERT_EQ(json.status, 1);
   const Json status = parsed(json.out);
   EXPECT_EQ(status["decision"], "off");
-  EXPECT_EQ(status["settingsProblem"], "line 1, column 33: syntax error while parsing object key - unexpected '}'; "
-                                       "expected string literal");
+  EXPECT_EQ(status["settingsProblem"],
+            "line 1, column 33: syntax error while parsing object key - unexpected '}'; "
+            "expected string literal");
   const auto words = quillon({"status"});
   EXPECT_NE(words.out.find("Needs attention:\n  " + (store / "settings.json").string() +
                            " can't be read, so the agent uses the defaults (everything off): line 1, column 33"),
@@ -186,19 +190,22 @@ TEST_F(Companion, NextCountsAcrossADaylightSavingChange) {
 
   const auto json = quillon({"next", "--count", "3", "--json"}, kAmerican);
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(parsed(json.out), Json::parse(R"(["2026-03-08T07:00:00Z", "2026-03-09T06:30:00Z", "2026-03-10T06:30:00Z"])"));
+  EXPECT_EQ(parsed(json.out),
+            Json::parse(R"(["2026-03-08T07:00:00Z", "2026-03-09T06:30:00Z", "2026-03-10T06:30:00Z"])"));
   const auto american = quillon({"next", "--count", "3"}, kAmerican);
   EXPECT_EQ(american.out,
-            "Sun, Mar 8, 3:00\u202FAM, in 19 hr\nMon, Mar 9, 2:30\u202FAM, in 1 day, 18 hr\n"
-            "Tue, Mar 10, 2:30\u202FAM, in 2 days, 18 hr\n");
+            "Sun, Mar 8, 3:00\u202FAM, in 19 hours\nMon, Mar 9, 2:30\u202FAM, in 1 day 18 hours\n"
+            "Tue, Mar 10, 2:30\u202FAM, in 2 days 18 hours\n");
 
   ASSERT_EQ(quillon({"set", "schedule.mode=interval", "schedule.intervalHours=24"}).status, 0);
   writeStore("state.json", "{\"lastAttempt\" : \"2026-03-07T11:00:00Z\"}");
   const auto interval = quillon({"next", "--count", "2"}, kAmerican);
-  EXPECT_EQ(interval.out, "Sun, Mar 8, 7:00\u202FAM, in 23 hr\nMon, Mar 9, 7:00\u202FAM, in 1 day, 23 hr\n");
+  EXPECT_EQ(interval.out, "Sun, Mar 8, 7:00\u202FAM, in 23 hours\nMon, Mar 9, 7:00\u202FAM, in 1 day 23 hours\n");
   // Berlin changes three weeks later: the same instants, its own clock.
   const auto german = quillon({"next", "--count", "2"}, kGerman);
-  EXPECT_EQ(german.out, "So., 8. M\u00e4rz, 12:00, in 23 Std.\nMo., 9. M\u00e4rz, 12:00, in 1 Tg., 23 Std.\n");
+  EXPECT_EQ(german.out, "So., 8. M\u00e4rz, 12:00, in 23 hours\nMo., 9. M\u00e4rz, 12:00, in 1 day 23 hours\n");
+  const auto french = quillon({"next", "--count", "2"}, kFrench);
+  EXPECT_EQ(french.out, "dim. 8 mars, 12:00, in 23 hours\nlun. 9 mars, 12:00, in 1 day 23 hours\n");
 }
 
 TEST_F(Companion, NextSaysWhenThereIsNothingToCome) {
@@ -215,8 +222,9 @@ TEST_F(Companion, NextSaysWhenThereIsNothingToCome) {
 }
 
 TEST_F(Companion, LogShowsTheLastEntriesOldestFirstAndClears) {
-  writeStore("activity.jsonl",
-             R"({"date":"2026-12-16T08:00:00Z","id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","kind":"cleanup","message":"Deleted 1 local snapshot"}
+  writeStore(
+      "activity.jsonl",
+      R"({"date":"2026-12-16T08:00:00Z","id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","kind":"cleanup","message":"Deleted 1 local snapshot"}
 {"date":"2026-12-16T09:00:00Z","id":"3F2504E0-4F89-41D3-9A0C-0305E82C3301","kind":"backup","message":"Started a scheduled backup"}
 not an entry
 {"date":"2026-12-16T10:00:00Z","id":"0E984725-C51C-4BF4-9960-E1C80E27ABA0","kind":"error","message":"Couldn't start a backup: busy"}
@@ -232,13 +240,13 @@ not an entry
     std::string expected;
   } cases[] = {
       {kAmerican,
-       "12/16/26, 3:00\u202FAM  cleanup  Deleted 1 local snapshot\n"
-       "12/16/26, 4:00\u202FAM  backup  Started a scheduled backup\n"
-       "12/16/26, 5:00\u202FAM  error  Couldn't start a backup: busy\n"},
+       "12/16/2026, 3:00\u202FAM  cleanup  Deleted 1 local snapshot\n"
+       "12/16/2026, 4:00\u202FAM  backup  Started a scheduled backup\n"
+       "12/16/2026, 5:00\u202FAM  error  Couldn't start a backup: busy\n"},
       {kGerman,
-       "16.12.26, 09:00  cleanup  Deleted 1 local snapshot\n"
-       "16.12.26, 10:00  backup  Started a scheduled backup\n"
-       "16.12.26, 11:00  error  Couldn't start a backup: busy\n"},
+       "16.12.2026, 09:00  cleanup  Deleted 1 local snapshot\n"
+       "16.12.2026, 10:00  backup  Started a scheduled backup\n"
+       "16.12.2026, 11:00  error  Couldn't start a backup: busy\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale.lang);
@@ -280,37 +288,50 @@ TEST_F(Companion, CheckSaysWhatIsWrongAndWhere) {
        "{\n  \"schedule\" : {\n    \"isEnabled\" : true\n    \"mode\" : \"interval\"\n",
        {"the agent can't read this file and uses the defaults (everything off)",
         "line 4, column 10: syntax error while parsing object - unexpected string literal; expected '}'"}},
-      {"a string for a number", settingsWith("/schedule/intervalHours", "4"),
+      {"a string for a number",
+       settingsWith("/schedule/intervalHours", "4"),
        {"the agent can't read this file and uses the defaults (everything off)",
         "schedule.intervalHours: \"4\" is a string, not a whole number"}},
-      {"a fraction", settingsWith("/snapshots/maxCount", 2.5),
+      {"a fraction",
+       settingsWith("/snapshots/maxCount", 2.5),
        {"the agent can't read this file and uses the defaults (everything off)",
         "snapshots.maxCount: 2.5 is a number, not a whole number"}},
-      {"a misspelled member", settingsWith("/snapshots/maxCount", nullptr, "maxcount"),
+      {"a misspelled member",
+       settingsWith("/snapshots/maxCount", nullptr, "maxcount"),
        {"the agent can't read this file and uses the defaults (everything off)",
-        "snapshots.maxCount: missing (allowed: 1 or more)", "snapshots.maxcount: unknown member: the agent ignores it"}},
-      {"an unknown mode", settingsWith("/schedule/mode", "Calendar"),
+        "snapshots.maxCount: missing (allowed: 1 or more)",
+        "snapshots.maxcount: unknown member: the agent ignores it"}},
+      {"an unknown mode",
+       settingsWith("/schedule/mode", "Calendar"),
        {"the agent can't read this file and uses the defaults (everything off)",
         "schedule.mode: \"Calendar\" is no mode (allowed: \"interval\" or \"calendar\")"}},
-      {"not an object", "[1]",
+      {"not an object",
+       "[1]",
        {"the agent can't read this file and uses the defaults (everything off)", "[1] is an array, not an object"}},
-      {"a count limit of 0", settingsWith("/snapshots/maxCount", 0),
+      {"a count limit of 0",
+       settingsWith("/snapshots/maxCount", 0),
        {"snapshots.maxCount: a count limit below 1 deletes every local snapshot (allowed: 1 or more)"}},
-      {"an age limit of -1", settingsWith("/snapshots/maxAgeHours", -1),
+      {"an age limit of -1",
+       settingsWith("/snapshots/maxAgeHours", -1),
        {"snapshots.maxAgeHours: an age limit below 1 hour deletes every local snapshot (allowed: 1 or more)"}},
-      {"an interval of 0", settingsWith("/schedule/intervalHours", 0),
+      {"an interval of 0",
+       settingsWith("/schedule/intervalHours", 0),
        {"schedule.intervalHours: an interval below 1 hour starts a backup at every start of the agent (allowed: 1 to "
         "8760)"}},
-      {"weekdays outside 1 to 7", settingsWith("/schedule/weekdays", Json::array({0, 3, 8})),
+      {"weekdays outside 1 to 7",
+       settingsWith("/schedule/weekdays", Json::array({0, 3, 8})),
        {"schedule.weekdays: 0 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))",
         "schedule.weekdays: 8 is no weekday: it never matches (allowed: 1 (Sunday) to 7 (Saturday))"}},
-      {"times no clock shows", settingsWith("/schedule/times", Json::parse(R"([{"hour":24,"minute":60}])")),
+      {"times no clock shows",
+       settingsWith("/schedule/times", Json::parse(R"([{"hour":24,"minute":60}])")),
        {"schedule.times[0].hour: 24 is an hour no clock shows: this time never comes (allowed: 0 to 23)",
         "schedule.times[0].minute: 60 is a minute no clock shows: this time never comes (allowed: 0 to 59)"}},
       {"a calendar without times",
-       Json::parse(settingsWith("/schedule/mode", "calendar")).dump().replace(
-           Json::parse(settingsWith("/schedule/mode", "calendar")).dump().find("[{\"hour\":12,\"minute\":30}]"),
-           std::string("[{\"hour\":12,\"minute\":30}]").size(), "[]"),
+       Json::parse(settingsWith("/schedule/mode", "calendar"))
+           .dump()
+           .replace(
+               Json::parse(settingsWith("/schedule/mode", "calendar")).dump().find("[{\"hour\":12,\"minute\":30}]"),
+               std::string("[{\"hour\":12,\"minute\":30}]").size(), "[]"),
        {"schedule.times: a calendar schedule without times never backs up (allowed: at least one time)"}},
   };
   const std::string path = (store / "settings.json").string();
@@ -409,7 +430,8 @@ TEST_F(Companion, FreeSpaceBeyondTheDiskAndIntervalsBeyondAYearAreRefused) {
   const std::string allowed = "(allowed: 0 to " + std::to_string(disk->total / 1'000'000'000) + ")";
   const std::string beyond =
       "100000 GB is more than the startup disk holds: asking for that much free space would delete every local "
-      "snapshot, so the agent asks for none " + allowed;
+      "snapshot, so the agent asks for none " +
+      allowed;
   settings(true, true);
   const std::string before = read(store / "settings.json");
   const auto refused = quillon({"set", "snapshots.minFreeGB=100000"});
@@ -439,8 +461,8 @@ TEST_F(Companion, FreeSpaceBeyondTheDiskAndIntervalsBeyondAYearAreRefused) {
   const auto words = quillon({"next", "--count", "3"}, kAmerican);
   const auto json = quillon({"next", "--count", "3", "--json"}, kAmerican);
   EXPECT_EQ(words.out,
-            "Thu, Dec 16, 5:00\u202FAM, in 364 days, 22 hr\nFri, Dec 15, 5:00\u202FAM, in 729 days, 22 hr\n"
-            "Sat, Dec 15, 5:00\u202FAM, in 1,094 days, 22 hr\n");
+            "Thu, Dec 16, 5:00\u202FAM, in 364 days 22 hours\nFri, Dec 15, 5:00\u202FAM, in 729 days 22 hours\n"
+            "Sat, Dec 15, 5:00\u202FAM, in 1094 days 22 hours\n");
   EXPECT_EQ(parsed(json.out),
             Json::parse(R"(["2027-12-16T10:00:00Z", "2028-12-15T10:00:00Z", "2029-12-15T10:00:00Z"])"));
 }
@@ -599,7 +621,7 @@ TEST_F(Companion, ATickFindsAnotherRunningAndDoesNothing) {
   int status = 0;
   ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(folder.path() / "run.err");
-  EXPECT_EQ(read(folder.path() / "run.out"), "No snapshots to clean up\nNext backup 12/16/26, 10:59\u202FAM\n");
+  EXPECT_EQ(read(folder.path() / "run.out"), "No snapshots to clean up\nNext backup 12/16/2026, 10:59\u202FAM\n");
   const Json state = parsed(read(store / "state.json"));
   EXPECT_EQ(state["lastAttempt"], "2026-12-16T11:59:00Z");
   EXPECT_EQ(state["lastCheck"], kNow);
@@ -668,26 +690,24 @@ TEST_F(Companion, HelpAndVersionGoToStandardOutput) {
       << setHelp.out;
 }
 
-TEST_F(Companion, SettingsInWordsShowTheScheduleInEitherLocale) {
+// The schedule's line is an English sentence about the settings, so its
+// times are the settings' own ("09:00", as set takes them and settings
+// lists them) and its weekdays English: the locale's times made "at 午前9:00
+// on Mon" in Japanese on a 12-hour clock, and "at 09:00 on Mon, Wed" beside
+// French weekday names elsewhere.
+TEST_F(Companion, SettingsInWordsShowTheScheduleAlikeInEveryLocale) {
   ASSERT_EQ(quillon({"set", "schedule.isEnabled=true", "schedule.mode=calendar", "schedule.times=09:00,18:30",
                      "schedule.weekdays=2,4", "schedule.hasQuietHours=true", "schedule.quietStart=22:00",
                      "schedule.quietEnd=07:00", "schedule.waitsForIdle=true", "schedule.idleMinutes=1"})
                 .status,
             0);
-  const struct {
-    Locale locale;
-    std::string schedule;
-  } cases[] = {
-      {kAmerican,
-       "Backups: at 9:00\u202FAM and 6:30\u202FPM on Mon, Wed, when idle for 1 minute, not between 10:00\u202FPM and "
-       "7:00\u202FAM\n"},
-      {kGerman, "Backups: at 09:00 and 18:30 on Mon, Wed, when idle for 1 minute, not between 22:00 and 07:00\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.locale.lang);
-    const auto result = quillon({"settings"}, c.locale);
+  const std::string schedule =
+      "Backups: at 09:00 and 18:30 on Mon, Wed, when idle for 1 minute, not between 22:00 and 07:00\n";
+  for (const Locale& locale : {kAmerican, kGerman, kFrench, kJapanese}) {
+    SCOPED_TRACE(locale.lang);
+    const auto result = quillon({"settings"}, locale);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.rfind(c.schedule, 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind(schedule, 0), 0u) << result.out;
     EXPECT_NE(result.out.find("\nschedule.times=09:00,18:30\nschedule.weekdays=Mon,Wed\n"), std::string::npos);
   }
 }
@@ -704,15 +724,16 @@ TEST_F(Companion, SnapshotsShowWhatThePolicyWouldDeleteAndChangeNothing) {
   } cases[] = {
       {kAmerican,
        "Snapshot policy: on: keep at most 2 snapshots, none older than 24 hours\n"
-       "2026-12-16-090000  12/16/26, 9:00\u202FAM  6 hours old  keep\n"
-       "2026-12-15-090000  12/15/26, 9:00\u202FAM  30 hours old  delete: older than 24 hours\n"
-       "2026-12-14-090000  12/14/26, 9:00\u202FAM  2 days old  delete: beyond the newest 2, older than 24 hours\n"
+       "2026-12-16-090000  12/16/2026, 9:00\u202FAM  6 hours old  keep\n"
+       "2026-12-15-090000  12/15/2026, 9:00\u202FAM  1 day 6 hours old  delete: older than 24 hours\n"
+       "2026-12-14-090000  12/14/2026, 9:00\u202FAM  2 days 6 hours old  delete: beyond the newest 2, older than 24 "
+       "hours\n"
        "Nothing was changed.\n"},
       {kGerman,
        "Snapshot policy: on: keep at most 2 snapshots, none older than 24 hours\n"
-       "2026-12-16-090000  16.12.26, 09:00  12 hours old  keep\n"
-       "2026-12-15-090000  15.12.26, 09:00  36 hours old  delete: older than 24 hours\n"
-       "2026-12-14-090000  14.12.26, 09:00  2 days old  delete: beyond the newest 2, older than 24 hours\n"
+       "2026-12-16-090000  16.12.2026, 09:00  12 hours old  keep\n"
+       "2026-12-15-090000  15.12.2026, 09:00  1 day 12 hours old  delete: older than 24 hours\n"
+       "2026-12-14-090000  14.12.2026, 09:00  2 days 12 hours old  delete: beyond the newest 2, older than 24 hours\n"
        "Nothing was changed.\n"},
   };
   for (const auto& c : cases) {
@@ -736,7 +757,8 @@ TEST_F(Companion, RegistrationWithoutAServiceManagerFailsWithTheStandInsError) {
     const auto result = quillon({command});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Couldn't " + command + " app.quillon.agent.plist: there is no service manager on this system\n");
+    EXPECT_EQ(result.err,
+              "Couldn't " + command + " app.quillon.agent.plist: there is no service manager on this system\n");
   }
 }
 
@@ -786,7 +808,7 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
        "Time Machine's backup disks can't be read, so the agent waits as if none were connected: "},
       {"backupOverdue", [this] { environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z"; },
        [this] { environment["QUILLON_E2E_NOW"] = kNow; },
-       "The last backup, 12/16/26, 4:00\u202FAM, is more than 12 hr old"},
+       "The last backup, 12/16/2026, 4:00\u202FAM, is more than 12 hours old"},
       {"lastBackupUnknown", [this] { std::filesystem::remove(folder.path() / "fake/com.apple.TimeMachine.plist"); },
        [this] { folder.write("fake/com.apple.TimeMachine.plist", kPreferences); },
        "Time Machine's last backup can't be read: "},
@@ -799,7 +821,7 @@ TEST_F(Companion, EachAttentionItemAppearsAndClearsWithTheExitStatus) {
          writeStore("activity.jsonl", read(store / "activity.jsonl") +
                                           entryLine("2026-12-16T11:30:00Z", "backup", "Started a scheduled backup"));
        },
-       "The last 2 backup starts failed, since 12/16/26, 5:00\u202FAM: gone"},
+       "The last 2 backup starts failed, since 12/16/2026, 5:00\u202FAM: gone"},
       {"storeProblem", [this] { std::filesystem::create_directories(store / "state.json"); },
        [this] { std::filesystem::remove(store / "state.json"); },
        "Couldn't read " + storeFile + ": not a regular file"},
@@ -947,13 +969,14 @@ TEST_F(Companion, ARunningBackupIsNeitherOverdueNorOfUnknownEnd) {
   EXPECT_EQ(status.out.find("Needs attention"), std::string::npos) << status.out;
   const auto doctor = quillon({"doctor"});
   EXPECT_EQ(doctor.status, 0) << doctor.out;
-  EXPECT_NE(doctor.out.find("ok    The last backup is from 12/16/26, 4:00\u202FAM, 12 hr ago; a backup is running now"),
-            std::string::npos)
+  EXPECT_NE(
+      doctor.out.find("ok    The last backup is from 12/16/2026, 4:00\u202FAM, 12 hours ago; a backup is running now"),
+      std::string::npos)
       << doctor.out;
   const auto history = quillon({"history"});
   EXPECT_EQ(history.out,
-            "started 12/16/26, 3:50\u202FPM, running now\n"
-            "started 12/16/26, 3:45\u202FAM, completed 12/16/26, 4:00\u202FAM (15 min)\n");
+            "started 12/16/2026, 3:50\u202FPM, running now\n"
+            "started 12/16/2026, 3:45\u202FAM, completed 12/16/2026, 4:00\u202FAM (15 minutes)\n");
   const Json json = parsed(quillon({"history", "--json"}).out)["backups"];
   EXPECT_EQ(json[0]["outcome"], "running");
   EXPECT_EQ(json[1]["outcome"], "completed");
@@ -1038,7 +1061,7 @@ TEST_F(Companion, DoctorSkipsWhatDoesNotApplyWithoutFailing) {
       {"the schedule off",
        [this] { settings(false, false); },
        {"agent", "lastBackup"},
-       "skip  The last backup is from 12/16/26, 4:00\u202FAM, 3 hr ago; the schedule is off\n"},
+       "skip  The last backup is from 12/16/2026, 4:00\u202FAM, 3 hours ago; the schedule is off\n"},
       {"the schedule on",
        [this] { settings(true, false); },
        {"agent"},
@@ -1081,19 +1104,19 @@ TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {
   const std::string settingsBefore = read(store / "settings.json");
   const auto paused = quillon({"pause", "2h"});
   ASSERT_EQ(paused.status, 0) << paused.err;
-  EXPECT_EQ(paused.out, "Backups are paused until 12/16/26, 9:00\u202FAM\n");
+  EXPECT_EQ(paused.out, "Backups are paused until 12/16/2026, 9:00\u202FAM\n");
   const Json status = parsed(quillon({"status", "--json"}).out);
   EXPECT_EQ(status["paused"], true);
   EXPECT_EQ(status["pausedUntil"], "2026-12-16T14:00:00Z");
-  EXPECT_NE(quillon({"status"}).out.find("\nNext backup: Backups are paused until 12/16/26, 9:00\u202FAM\n"),
+  EXPECT_NE(quillon({"status"}).out.find("\nNext backup: Backups are paused until 12/16/2026, 9:00\u202FAM\n"),
             std::string::npos);
 
   const auto held = quillon({"run"});
-  EXPECT_EQ(held.out, "Backups are paused until 12/16/26, 9:00\u202FAM\n");
+  EXPECT_EQ(held.out, "Backups are paused until 12/16/2026, 9:00\u202FAM\n");
   EXPECT_FALSE(parsed(read(store / "state.json")).contains("lastAttempt"));
   // Snapshot upkeep goes on while paused.
   settings(true, true, 1);
-  EXPECT_EQ(quillon({"run"}).out, "Deleted 1 local snapshot\nBackups are paused until 12/16/26, 9:00\u202FAM\n");
+  EXPECT_EQ(quillon({"run"}).out, "Deleted 1 local snapshot\nBackups are paused until 12/16/2026, 9:00\u202FAM\n");
   settings(true, false, 1);
 
   // Over by itself: status sees it, and the next tick removes and logs it.
@@ -1115,7 +1138,7 @@ TEST_F(Companion, APauseHoldsADueBackupUntilResumedOrOver) {
 
   std::vector<std::string> messages;
   for (const Json& entry : parsed(quillon({"log", "--json"}).out)) messages.push_back(entry["message"]);
-  EXPECT_EQ(messages, (std::vector<std::string>{"Paused backups until 12/16/26, 9:00\u202FAM",
+  EXPECT_EQ(messages, (std::vector<std::string>{"Paused backups until 12/16/2026, 9:00\u202FAM",
                                                 "Deleted 1 local snapshot", "Resumed backups: the pause ended",
                                                 "Started a scheduled backup", "Paused backups until resumed",
                                                 "Resumed backups", "Started a scheduled backup"}));
@@ -1141,7 +1164,7 @@ TEST_F(Companion, APauseMadeWithTheClockAheadHoldsNothingAndStatusNamesIt) {
   const auto status = quillon({"status"});
   EXPECT_EQ(status.status, 1);
   EXPECT_EQ(status.out.find("paused"), std::string::npos) << status.out;
-  EXPECT_NE(status.out.find("\n  A pause starts 12/16/27, 7:00\u202FAM, later than now: it was made while the clock "
+  EXPECT_NE(status.out.find("\n  A pause starts 12/16/2027, 7:00\u202FAM, later than now: it was made while the clock "
                             "was ahead, and holds nothing until then (quillon resume removes it)\n"),
             std::string::npos)
       << status.out;
@@ -1173,9 +1196,43 @@ TEST_F(Companion, HistoryPairsStartsWithCompletionsAndShowsFailures) {
     {"started": "2026-12-15T08:00:00Z", "completed": "2026-12-15T08:10:00Z", "seconds": 600, "outcome": "completed"}]})"));
   const auto words = quillon({"history", "--limit", "3"});
   EXPECT_EQ(words.out,
-            "started 12/16/26, 6:00\u202FAM, not known to have completed\n"
-            "started 12/16/26, 3:45\u202FAM, completed 12/16/26, 4:00\u202FAM (15 min)\n"
-            "started 12/15/26, 11:00\u202FPM, failed to start: disk busy\n");
+            "started 12/16/2026, 6:00\u202FAM, not known to have completed\n"
+            "started 12/16/2026, 3:45\u202FAM, completed 12/16/2026, 4:00\u202FAM (15 minutes)\n"
+            "started 12/15/2026, 11:00\u202FPM, failed to start: disk busy\n");
+}
+
+// A span of time stands in an English sentence ("more than … old", "… ago",
+// "(…)" after "completed"), so it is English in every locale: the locale's
+// units made "more than 12 Std. old", and a backup of 30 seconds read
+// "(0 min)". The clock stands at a fraction of a second past 21:00:30.
+TEST_F(Companion, SpansOfTimeAreEnglishBesideTheLocalesDates) {
+  settings(true, false);
+  environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:30.75Z";
+  folder.write("fake/com.apple.TimeMachine.plist", preferencesWith({"2026-12-16T09:00:00Z"}));
+  writeStore("activity.jsonl", entryLine("2026-12-16T08:59:30Z", "backup", "Started a scheduled backup"));
+  const struct {
+    Locale locale;
+    // The last backup, its start and its end as the locale writes them.
+    std::string last;
+    std::string started;
+  } cases[] = {
+      {kAmerican, "12/16/2026, 4:00\u202FAM", "12/16/2026, 3:59\u202FAM"},
+      {kGerman, "16.12.2026, 10:00", "16.12.2026, 09:59"},
+      {kFrench, "16/12/2026 10:00", "16/12/2026 09:59"},
+      {kJapanese, "2026/12/16 18:00", "2026/12/16 17:59"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.lang);
+    const auto status = quillon({"status"}, c.locale);
+    EXPECT_NE(status.out.find("\n  The last backup, " + c.last + ", is more than 12 hours old\n"), std::string::npos)
+        << status.out;
+    const auto doctor = quillon({"doctor"}, c.locale);
+    EXPECT_NE(doctor.out.find("\nFAIL  The last backup is from " + c.last + ", 12 hours ago, more than 12 hours. "),
+              std::string::npos)
+        << doctor.out;
+    EXPECT_EQ(quillon({"history"}, c.locale).out,
+              "started " + c.started + ", completed " + c.last + " (under a minute)\n");
+  }
 }
 
 // Texts that a tool, or whoever can write the log, may hand over: an escape
@@ -1256,14 +1313,14 @@ TEST_F(Companion, TextFromOutsideReachesTheTerminalVisibleAndHarmless) {
   EXPECT_NE(tick.out.find(kHostileShown), std::string::npos) << tick.out;
 }
 
-// Dates in the JSON forms read as they do in words, "12/16/26", not
-// "12\/16\/26".
+// Dates in the JSON forms read as they do in words, "12/16/2026", not
+// "12\/16\/2026".
 TEST_F(Companion, JsonKeepsTheSlashesOfDates) {
   settings(true, false);
   environment["QUILLON_E2E_NOW"] = "2026-12-16T21:00:01Z";
   const auto json = quillon({"status", "--json"});
   EXPECT_EQ(json.out.find("\\/"), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("The last backup, 12/16/26, 4:00\u202FAM, is more than 12 hr old"), std::string::npos)
+  EXPECT_NE(json.out.find("The last backup, 12/16/2026, 4:00\u202FAM, is more than 12 hours old"), std::string::npos)
       << json.out;
 }
 

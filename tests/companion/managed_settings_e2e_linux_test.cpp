@@ -60,7 +60,7 @@ class ManagedSettingsE2E : public ::testing::Test, protected testing::AgentFolde
 
 TEST_F(ManagedSettingsE2E, TheForcedValuesHoldInEveryCommandAndTheFileKeepsThePersons) {
   const std::string own = read(store / "settings.json");
-  EXPECT_EQ(quillon({"run", "--dry-run"}).out, "Next backup 12/16/26, 9:00\u202FAM\n");
+  EXPECT_EQ(quillon({"run", "--dry-run"}).out, "Next backup 12/16/2026, 9:00\u202FAM\n");
   manage(kManaged);
 
   const auto status = quillon({"status"});
@@ -176,7 +176,7 @@ TEST_F(ManagedSettingsE2E, AFileSomeoneElseCouldHavePutThereIsRefusedWhole) {
     // The person's values hold.
     EXPECT_EQ(parsed(quillon({"status", "--json"}).out)["managed"], Json::array());
     EXPECT_NE(quillon({"settings"}).out.find("schedule.intervalHours=4\n"), std::string::npos);
-    EXPECT_EQ(quillon({"run", "--dry-run"}).out, "Next backup 12/16/26, 9:00\u202FAM\n");
+    EXPECT_EQ(quillon({"run", "--dry-run"}).out, "Next backup 12/16/2026, 9:00\u202FAM\n");
   }
   ::chmod(fake.c_str(), 0755);
 }
@@ -208,7 +208,7 @@ TEST_F(ManagedSettingsE2E, AnInvalidValueIsIgnoredAndItsReasonShown) {
     EXPECT_EQ(doctor[2]["text"], "Your organization's settings have a problem: fake/managed.json: " + c.reason +
                                      ". Tell whoever manages this Mac");
     EXPECT_NE(quillon({"settings"}).out.find("schedule.intervalHours=4\n"), std::string::npos);
-    EXPECT_EQ(quillon({"run", "--dry-run"}).out, "Next backup 12/16/26, 9:00\u202FAM\n");
+    EXPECT_EQ(quillon({"run", "--dry-run"}).out, "Next backup 12/16/2026, 9:00\u202FAM\n");
   }
 }
 

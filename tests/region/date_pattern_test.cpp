@@ -42,5 +42,36 @@ TEST(PatternOnClock, ChangesOnlyTheHourAndTheDayPeriod) {
   }
 }
 
+// A two-digit year reads as another century (9999 as "99", 2000 as "00"),
+// so the short date takes the whole year; every other field, and a year
+// already whole, is left as the locale has it.
+TEST(PatternWithWholeYears, WidensOnlyTwoDigitYears) {
+  const struct {
+    const char* pattern;
+    const char* result;
+  } cases[] = {
+      {"M/d/yy, h:mm a", "M/d/y, h:mm a"},
+      {"dd.MM.yy, HH:mm", "dd.MM.y, HH:mm"},
+      {"yy. M. d. a h:mm", "y. M. d. a h:mm"},
+      {"d/M/YY", "d/M/Y"},
+      // Already whole, or years that never truncate.
+      {"y/MM/dd H:mm", "y/MM/dd H:mm"},
+      {"dd/MM/yyyy HH:mm", "dd/MM/yyyy HH:mm"},
+      {"dd.MM.yyy", "dd.MM.yyy"},
+      {"uu-MM-dd", "uu-MM-dd"},
+      {"r/M/d", "r/M/d"},
+      // Letters inside quotes are text, not fields.
+      {"dd.MM.yy 'yy'", "dd.MM.y 'yy'"},
+      {"'it''s' yy", "'it''s' y"},
+      {"HH:mm", "HH:mm"},
+      {"", ""},
+      {"'unclosed yy", "'unclosed yy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(patternWithWholeYears(c.pattern), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace quillon

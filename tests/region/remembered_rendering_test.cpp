@@ -39,8 +39,8 @@ class RememberedRendering : public ::testing::Test {
 
 TEST_F(RememberedRendering, RendersOnceThenAnswersFromTheRecord) {
   ASSERT_FALSE(key.empty());
-  EXPECT_EQ(remembered(), "16.12.26, 20:14");
-  EXPECT_EQ(onDisk(), record(key, "16.12.26, 20:14"));
+  EXPECT_EQ(remembered(), "16.12.2026, 20:14");
+  EXPECT_EQ(onDisk(), record(key, "16.12.2026, 20:14"));
   // The record, not the formatter, answers under the same key.
   folder.write("renderings.json", record(key, "as remembered"));
   EXPECT_EQ(remembered(), "as remembered");
@@ -48,12 +48,24 @@ TEST_F(RememberedRendering, RendersOnceThenAnswersFromTheRecord) {
 
 TEST_F(RememberedRendering, RendersAgainWhenAnythingInTheKeyChanged) {
   folder.write("renderings.json", record(key + "0", "stale"));
-  EXPECT_EQ(remembered(), "16.12.26, 20:14");
-  EXPECT_EQ(onDisk(), record(key, "16.12.26, 20:14"));
+  EXPECT_EQ(remembered(), "16.12.2026, 20:14");
+  EXPECT_EQ(onDisk(), record(key, "16.12.2026, 20:14"));
 
   // The zone's offset at that instant is part of the key.
   const testing_support::ScopedEnvironment tokyo("TZ", "Asia/Tokyo");
-  EXPECT_EQ(remembered(), "17.12.26, 04:14");
+  EXPECT_EQ(remembered(), "17.12.2026, 04:14");
+}
+
+// A text remembered by an older Quillon, whose forms had two-digit years,
+// is never taken for one of today's under the key that version wrote: the
+// key carries the forms' revision.
+TEST_F(RememberedRendering, RendersAgainWhatAnOlderFormRemembered) {
+  const auto platform = key.find("ICU ");
+  ASSERT_NE(platform, std::string::npos) << key;
+  const std::string olderKey = key.substr(platform);
+  folder.write("renderings.json", record(olderKey, "16.12.26, 20:14"));
+  EXPECT_EQ(remembered(), "16.12.2026, 20:14");
+  EXPECT_EQ(onDisk(), record(key, "16.12.2026, 20:14"));
 }
 
 TEST_F(RememberedRendering, TakesADamagedRecordForNone) {
@@ -72,8 +84,8 @@ TEST_F(RememberedRendering, TakesADamagedRecordForNone) {
   for (const auto& c : damaged) {
     SCOPED_TRACE(c.name);
     folder.write("renderings.json", c.content);
-    EXPECT_EQ(remembered(), "16.12.26, 20:14");
-    EXPECT_EQ(onDisk(), record(key, "16.12.26, 20:14"));
+    EXPECT_EQ(remembered(), "16.12.2026, 20:14");
+    EXPECT_EQ(onDisk(), record(key, "16.12.2026, 20:14"));
   }
 }
 
@@ -106,9 +118,9 @@ TEST_F(RememberedRendering, TakesOnlyATextThatAFormatterCouldHaveMade) {
   for (const auto& c : forged) {
     SCOPED_TRACE(c.name);
     folder.write("renderings.json", record(key, c.text));
-    EXPECT_EQ(remembered(Remembering::readOnly), "16.12.26, 20:14");
-    EXPECT_EQ(remembered(), "16.12.26, 20:14");
-    EXPECT_EQ(onDisk(), record(key, "16.12.26, 20:14"));
+    EXPECT_EQ(remembered(Remembering::readOnly), "16.12.2026, 20:14");
+    EXPECT_EQ(remembered(), "16.12.2026, 20:14");
+    EXPECT_EQ(onDisk(), record(key, "16.12.2026, 20:14"));
   }
   for (const std::string& kept :
        {std::string("12/16/26, 4:00\u202FPM"), std::string("\u200f16.12.26 \u061c20:14"), std::string(256, '1')}) {
@@ -119,11 +131,11 @@ TEST_F(RememberedRendering, TakesOnlyATextThatAFormatterCouldHaveMade) {
 
 TEST_F(RememberedRendering, NeverWaitsOnAFifoInTheRecordsPlace) {
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-  EXPECT_EQ(remembered(Remembering::readOnly), "16.12.26, 20:14");
+  EXPECT_EQ(remembered(Remembering::readOnly), "16.12.2026, 20:14");
 }
 
 TEST_F(RememberedRendering, ReadsButDoesNotWriteWhenAskedNotTo) {
-  EXPECT_EQ(remembered(Remembering::readOnly), "16.12.26, 20:14");
+  EXPECT_EQ(remembered(Remembering::readOnly), "16.12.2026, 20:14");
   EXPECT_FALSE(std::filesystem::exists(file));
   folder.write("renderings.json", record(key, "as remembered"));
   EXPECT_EQ(remembered(Remembering::readOnly), "as remembered");
@@ -131,7 +143,7 @@ TEST_F(RememberedRendering, ReadsButDoesNotWriteWhenAskedNotTo) {
 
 TEST_F(RememberedRendering, KeepsNothingWithoutAKey) {
   const Renderings named(Region{"de_DE", "Europe/Berlin"});
-  EXPECT_EQ(rememberedShortDateTime(named, kEvening, file, Remembering::readAndWrite), "16.12.26, 20:14");
+  EXPECT_EQ(rememberedShortDateTime(named, kEvening, file, Remembering::readAndWrite), "16.12.2026, 20:14");
   const Renderings plain = Renderings::plain(Region{"de_DE", ""});
   EXPECT_EQ(rememberedShortDateTime(plain, kEvening, file, Remembering::readAndWrite), "2026-12-16 20:14");
   EXPECT_FALSE(std::filesystem::exists(file));

@@ -19,8 +19,8 @@ TEST(ShortTime, RendersTheLocalesOwnForms) {
     const char* time;
     const char* dateTime;
   } cases[] = {
-      {"en_US", "7:14\u202FPM", "12/16/26, 7:14\u202FPM"},
-      {"de_DE", "19:14", "16.12.26, 19:14"},
+      {"en_US", "7:14\u202FPM", "12/16/2026, 7:14\u202FPM"},
+      {"de_DE", "19:14", "16.12.2026, 19:14"},
       {"en_GB", "19:14", "16/12/2026, 19:14"},
   };
   for (const auto& c : cases) {
@@ -31,6 +31,40 @@ TEST(ShortTime, RendersTheLocalesOwnForms) {
   }
 }
 
+// The short date's year is whole in every locale: two digits would show
+// the last day of 9999 as "12/31/99" and the first of 2000 as "1/1/00",
+// read as a day of another century. The instants carry fractions of a
+// second, as the clock gives them; a rendering shows the minute they fall
+// in.
+TEST(ShortDateTime, ShowsTheWholeYear) {
+  const Instant lastOf9999 = Instant::fromUnixSeconds(253402300799.75);  // 9999-12-31T23:59:59.75Z
+  const Instant firstOf2000 = Instant::fromUnixSeconds(946684830.5);     // 2000-01-01T00:00:30.5Z
+  const Instant lastOf1999 = Instant::fromUnixSeconds(946684799.999);    // 1999-12-31T23:59:59.999Z
+  const struct {
+    const char* locale;
+    Instant at;
+    const char* dateTime;
+  } cases[] = {
+      {"en_US", lastOf9999, "12/31/9999, 11:59\u202FPM"},
+      {"en_US", firstOf2000, "1/1/2000, 12:00\u202FAM"},
+      {"en_US", lastOf1999, "12/31/1999, 11:59\u202FPM"},
+      {"en_US", kEvening + 0.999, "12/16/2026, 7:14\u202FPM"},
+      {"de_DE", lastOf9999, "31.12.9999, 23:59"},
+      {"de_DE", firstOf2000, "01.01.2000, 00:00"},
+      {"fr_FR", lastOf9999, "31/12/9999 23:59"},
+      {"fr_FR", firstOf2000, "01/01/2000 00:00"},
+      {"ja_JP", lastOf9999, "9999/12/31 23:59"},
+      {"ja_JP", firstOf2000, "2000/01/01 0:00"},
+      {"ko_KR", firstOf2000, "2000. 1. 1. \uC624\uC804 12:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.dateTime);
+    EXPECT_EQ(Renderings(Region{c.locale, "UTC"}).shortDateTime(c.at), c.dateTime);
+  }
+  // The plain form writes the whole year too.
+  EXPECT_EQ(Renderings::plain(Region{"en_US", "UTC"}).shortDateTime(lastOf9999), "9999-12-31 23:59");
+}
+
 TEST(ShortTime, FollowsTheUsersClockOverTheLocales) {
   const struct {
     const char* locale;
@@ -39,15 +73,15 @@ TEST(ShortTime, FollowsTheUsersClockOverTheLocales) {
     const char* time;
     const char* dateTime;
   } cases[] = {
-      {"en_US", HourClock::twentyFourHour, kEvening, "19:14", "12/16/26, 19:14"},
-      {"en_US", HourClock::twentyFourHour, kMorning, "9:05", "12/16/26, 9:05"},
-      {"en_US", HourClock::twelveHour, kEvening, "7:14\u202FPM", "12/16/26, 7:14\u202FPM"},
-      {"de_DE", HourClock::twelveHour, kEvening, "7:14\u202FPM", "16.12.26, 7:14\u202FPM"},
-      {"de_DE", HourClock::twelveHour, kMorning, "9:05\u202FAM", "16.12.26, 9:05\u202FAM"},
-      {"de_DE", HourClock::twentyFourHour, kEvening, "19:14", "16.12.26, 19:14"},
-      {"de_DE", HourClock::locale, kMorning, "09:05", "16.12.26, 09:05"},
+      {"en_US", HourClock::twentyFourHour, kEvening, "19:14", "12/16/2026, 19:14"},
+      {"en_US", HourClock::twentyFourHour, kMorning, "9:05", "12/16/2026, 9:05"},
+      {"en_US", HourClock::twelveHour, kEvening, "7:14\u202FPM", "12/16/2026, 7:14\u202FPM"},
+      {"de_DE", HourClock::twelveHour, kEvening, "7:14\u202FPM", "16.12.2026, 7:14\u202FPM"},
+      {"de_DE", HourClock::twelveHour, kMorning, "9:05\u202FAM", "16.12.2026, 9:05\u202FAM"},
+      {"de_DE", HourClock::twentyFourHour, kEvening, "19:14", "16.12.2026, 19:14"},
+      {"de_DE", HourClock::locale, kMorning, "09:05", "16.12.2026, 09:05"},
       // The day period before the hour goes with its space.
-      {"ko_KR", HourClock::twentyFourHour, kEvening, "19:14", "26. 12. 16. 19:14"},
+      {"ko_KR", HourClock::twentyFourHour, kEvening, "19:14", "2026. 12. 16. 19:14"},
       // The locale's own 12-hour form: day period first, hours 0-11.
       {"ja_JP", HourClock::twelveHour, kEvening, "\u5348\u5F8C7:14", "2026/12/16 \u5348\u5F8C7:14"},
   };
@@ -62,7 +96,7 @@ TEST(ShortTime, FollowsTheUsersClockOverTheLocales) {
 TEST(ShortTime, ShowsANamedZonesWallTimeOnTheRegionsClock) {
   const Renderings renderings(Region{"de_DE", "Europe/Berlin", "", HourClock::twelveHour});
   EXPECT_EQ(renderings.shortTime(kEvening), "8:14\u202FPM");
-  EXPECT_EQ(renderings.shortDateTime(kEvening), "16.12.26, 8:14\u202FPM");
+  EXPECT_EQ(renderings.shortDateTime(kEvening), "16.12.2026, 8:14\u202FPM");
 }
 
 // A named zone's offsets come from the zone data the calendar reckons with,
@@ -78,15 +112,15 @@ TEST(ShortTime, ShowsNamedZonesAtTheCalendarsOffsetsAndSaysWhenOneIsMissing) {
     Instant at;
     const char* dateTime;
   } cases[] = {
-      {"America/Mexico_City", summer, "01.07.26, 13:14"},
-      {"Africa/Cairo", summer, "01.07.26, 22:14"},
-      {"GMT+05:30", kEvening, "17.12.26, 00:44"},
-      {"GMT+5", kEvening, "17.12.26, 00:14"},
-      {"GMT-0330", kEvening, "16.12.26, 15:44"},
-      {"Etc/GMT+5", kEvening, "16.12.26, 14:14"},
-      {"Mars/Olympus_Mons", kEvening, "16.12.26, 19:14 UTC"},
-      {"GMT+5:3", kEvening, "16.12.26, 19:14 UTC"},
-      {"../../../etc/localtime", kEvening, "16.12.26, 19:14 UTC"},
+      {"America/Mexico_City", summer, "01.07.2026, 13:14"},
+      {"Africa/Cairo", summer, "01.07.2026, 22:14"},
+      {"GMT+05:30", kEvening, "17.12.2026, 00:44"},
+      {"GMT+5", kEvening, "17.12.2026, 00:14"},
+      {"GMT-0330", kEvening, "16.12.2026, 15:44"},
+      {"Etc/GMT+5", kEvening, "16.12.2026, 14:14"},
+      {"Mars/Olympus_Mons", kEvening, "16.12.2026, 19:14 UTC"},
+      {"GMT+5:3", kEvening, "16.12.2026, 19:14 UTC"},
+      {"../../../etc/localtime", kEvening, "16.12.2026, 19:14 UTC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -116,27 +150,25 @@ TEST(TimeOfDay, RendersTheClocksTimeInTheLocalesForm) {
   EXPECT_EQ(Renderings::plain(Region{"en_US", "Asia/Tokyo"}).timeOfDay(18, 0), "18:00");
 }
 
-TEST(Duration, UsesTheLocalesShortUnitsAndListPattern) {
-  EXPECT_EQ(Renderings::plain(Region{"de_DE", "UTC"}).duration(2 * 3600 + 5 * 60), "2 h 5 min");
-  if (testing_support::kOpenSourceCoreFoundation) {
-    GTEST_SKIP() << "the open-source Core Foundation has no Foundation, whose formatter writes spans of time";
-  }
+// A span always stands in an English sentence ("in …", "… ago", "more
+// than … old"), so it is English in every locale: the locale's units made
+// "in 3 j et 4 h" in French and "more than 12 Std. old" in German.
+TEST(Duration, IsPlainEnglishInEveryLocale) {
   const struct {
-    const char* locale;
     double seconds;
     const char* text;
   } cases[] = {
-      {"en_US", 2 * 3600 + 5 * 60 + 59, "2 hr, 5 min"},
-      {"en_US", 3 * 86400 + 60, "3 days"},
-      {"en_US", 30, "0 min"},
-      {"de_DE", 2 * 3600 + 5 * 60, "2 Std., 5 Min."},
-      {"de_DE", 86400 + 3600, "1 Tg., 1 Std."},
-      {"fr_FR", 2 * 3600 + 5 * 60, "2\u202Fh et 5\u00A0min"},
-      {"ja_JP", 2 * 3600 + 5 * 60, "2 \u6642\u9593 5 \u5206"},
+      {2 * 3600 + 5 * 60 + 59.5, "2 hours 5 minutes"},
+      {3 * 86400 + 4 * 3600 + 0.25, "3 days 4 hours"},
+      {86400 + 3600, "1 day 1 hour"},
+      {30.5, "under a minute"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.locale) + " " + c.text);
-    EXPECT_EQ(Renderings(Region{c.locale, "UTC"}).duration(c.seconds), c.text);
+  for (const char* locale : {"en_US", "de_DE", "fr_FR", "ja_JP"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + c.text);
+      EXPECT_EQ(Renderings(Region{locale, "UTC"}).duration(c.seconds), c.text);
+      EXPECT_EQ(Renderings::plain(Region{locale, "UTC"}).duration(c.seconds), c.text);
+    }
   }
 }
 
@@ -216,10 +248,10 @@ TEST(ShortTime, FollowsAChangeOfTheSystemsZone) {
   const struct {
     const char* zone;
     const char* dateTime;
-  } cases[] = {{"Europe/Berlin", "16.12.26, 20:14"},
-               {"Asia/Tokyo", "17.12.26, 04:14"},
-               {"America/New_York", "16.12.26, 14:14"},
-               {"Asia/Kolkata", "17.12.26, 00:44"}};
+  } cases[] = {{"Europe/Berlin", "16.12.2026, 20:14"},
+               {"Asia/Tokyo", "17.12.2026, 04:14"},
+               {"America/New_York", "16.12.2026, 14:14"},
+               {"Asia/Kolkata", "17.12.2026, 00:44"}};
   // One object for the whole run, as a program keeps it.
   const Renderings german(Region{"de_DE", ""});
   for (const auto& c : cases) {

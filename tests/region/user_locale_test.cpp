@@ -143,7 +143,7 @@ TEST(UserRegion, RendersDatesByLcTimeAndSizesByLcNumeric) {
     Region region = userRegion();
     region.timeZone = "UTC";
     const Renderings renderings(region);
-    EXPECT_EQ(renderings.shortDateTime(at), "16.12.26, 19:14");
+    EXPECT_EQ(renderings.shortDateTime(at), "16.12.2026, 19:14");
     EXPECT_EQ(renderings.fileSize(1500000000), "1.5 GB");
   }
   {
@@ -152,7 +152,7 @@ TEST(UserRegion, RendersDatesByLcTimeAndSizesByLcNumeric) {
     Region region = userRegion();
     region.timeZone = "UTC";
     const Renderings renderings(region);
-    EXPECT_EQ(renderings.shortDateTime(at), "12/16/26, 7:14\u202FPM");
+    EXPECT_EQ(renderings.shortDateTime(at), "12/16/2026, 7:14\u202FPM");
     EXPECT_EQ(renderings.fileSize(1500000000), "1,5 GB");
     EXPECT_EQ(Renderings::user().fileSize(1500000000), "1,5 GB");
     EXPECT_EQ(Renderings::user().region(), userRegion());

@@ -83,8 +83,8 @@ TEST_F(StoreChanges, APauseUnderAClockWithAFractionIsSavedAsTheFileHoldsIt) {
   const auto forever = store.pause(kNow, std::nullopt, american());
   ASSERT_TRUE(forever) << forever.error().description;
   EXPECT_EQ(*forever, (BackupPause{kWholeNow, std::nullopt}));
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{"Paused backups until 12/16/26, 2:00\u202FPM", "Paused backups until resumed"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Paused backups until 12/16/2026, 2:00\u202FPM",
+                                                  "Paused backups until resumed"}));
 }
 
 TEST_F(StoreChanges, ResumeEndsAPauseThatHoldsAndRemovesOneThatIsOverQuietly) {

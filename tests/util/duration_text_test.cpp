@@ -44,16 +44,23 @@ TEST(DurationText, ShowsTheTwoLargestUnitsThatFollowEachOther) {
     double seconds;
     const char* text;
   } cases[] = {
-      {0, "0 min"},
-      {59.9, "0 min"},
-      {-600, "0 min"},
-      {45 * 60, "45 min"},
-      {2 * 3600 + 5 * 60 + 59, "2 h 5 min"},
-      {3 * 3600, "3 h"},
-      {3 * 86400 + 4 * 3600 + 60, "3 d 4 h"},
-      {3 * 86400 + 60, "3 d"},
-      {8 * 86400, "8 d"},
-      {1e300, "1157407407407 d 9 h"},
+      // A span that took time, if less than a minute, never reads as none.
+      {0, "under a minute"},
+      {30.25, "under a minute"},
+      {59.9, "under a minute"},
+      {-600, "under a minute"},
+      {60.5, "1 minute"},
+      {45 * 60, "45 minutes"},
+      {3600 + 60, "1 hour 1 minute"},
+      {2 * 3600 + 5 * 60 + 59, "2 hours 5 minutes"},
+      {3 * 3600, "3 hours"},
+      // One rule for spans and ages: a day is a day, not 24 hours.
+      {24 * 3600, "1 day"},
+      {47 * 3600 + 59 * 60, "1 day 23 hours"},
+      {3 * 86400 + 4 * 3600 + 60, "3 days 4 hours"},
+      {3 * 86400 + 60, "3 days"},
+      {8 * 86400, "8 days"},
+      {1e300, "1157407407407 days 9 hours"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
