@@ -1,8 +1,13 @@
 #include "companion/render.h"
 
-#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "agent/launch_agent.h"
+#include "util/civil_date.h"
 
 namespace quillon::companion {
 
@@ -22,11 +27,11 @@ std::string joined(const std::vector<std::string>& parts, const std::string& las
 }
 
 std::string weekdaysText(const std::set<std::int64_t>& weekdays) {
-  static constexpr std::array<const char*, 7> names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   if (weekdays == std::set<std::int64_t>{1, 2, 3, 4, 5, 6, 7}) return "every day";
   std::vector<std::string> days;
   for (const std::int64_t day : weekdays) {
-    days.push_back(day >= 1 && day <= 7 ? names[static_cast<std::size_t>(day - 1)] : std::to_string(day));
+    days.push_back(day >= 1 && day <= 7 ? std::string(kWeekdayAbbreviations[static_cast<std::size_t>(day - 1)])
+                                        : std::to_string(day));
   }
   if (days.empty()) return "on no day";
   return "on " + joined(days, ", ");

@@ -48,10 +48,8 @@ std::string plainDateTime(Instant at, DatePart date, const ShownZone& zone, Hour
   std::array<char, 64> text{};
   int length = 0;
   if (date != DatePart::none) {
-    // 1 January 1970, day 0, was a Thursday.
-    static constexpr std::array<const char*, 7> weekdays = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     const CivilDate day = civilFromDays(split.day);
-    const char* weekday = weekdays[static_cast<std::size_t>(((split.day % 7) + 7) % 7)];
+    const char* weekday = kWeekdayAbbreviations[static_cast<std::size_t>(weekdayOfDays(split.day) - 1)].data();
     length =
         std::snprintf(text.data(), text.size(), "%s%s%04lld-%02u-%02u ", date == DatePart::weekdayDate ? weekday : "",
                       date == DatePart::weekdayDate ? " " : "", static_cast<long long>(day.year), day.month, day.day);

@@ -1,11 +1,11 @@
 #include "store/settings_edit.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <set>
 
 #include "store/settings_check.h"
+#include "util/civil_date.h"
 #include "util/nearest_name.h"
 #include "util/unicode_text.h"
 
@@ -52,14 +52,15 @@ std::optional<TimeOfDay> timeText(std::string_view text) {
 }
 
 std::optional<std::int64_t> weekdayText(std::string_view text) {
-  static constexpr std::array<std::string_view, 7> names = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
   if (const auto number = integerText(text)) return number;
-  if (text.size() != 3) return std::nullopt;
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  const auto found = std::find(names.begin(), names.end(), lower);
-  if (found == names.end()) return std::nullopt;
-  return static_cast<std::int64_t>(found - names.begin()) + 1;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto found =
+      std::find_if(kWeekdayAbbreviations.begin(), kWeekdayAbbreviations.end(), [&](std::string_view name) {
+        return name.size() == text.size() &&
+               std::equal(name.begin(), name.end(), text.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+      });
+  if (found == kWeekdayAbbreviations.end()) return std::nullopt;
+  return static_cast<std::int64_t>(found - kWeekdayAbbreviations.begin()) + 1;
 }
 
 template <typename Item, typename Read>
@@ -199,9 +200,9 @@ std::string settingText(const QuillonSettings& settings, std::string_view key) {
   }
   // Weekdays by name, as people write them and as `set` reads them again.
   if (source.weekdays) {
-    static constexpr std::array<const char*, 7> names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (const std::int64_t day : *source.weekdays) {
-      add(day >= 1 && day <= 7 ? std::string(names[static_cast<std::size_t>(day - 1)]) : std::to_string(day));
+      add(day >= 1 && day <= 7 ? std::string(kWeekdayAbbreviations[static_cast<std::size_t>(day - 1)])
+                               : std::to_string(day));
     }
   }
   return text;

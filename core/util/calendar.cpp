@@ -135,8 +135,8 @@ struct Calendar::Impl {
     const std::int64_t from = wall - kOffsetBound;
     const std::int64_t to = wall + kOffsetBound;
     if (!cover(from, to)) return std::nullopt;
-    auto piece = std::upper_bound(kept.begin(), kept.end(), from,
-                                  [](std::int64_t at, const Piece& p) { return at < p.start; });
+    auto piece =
+        std::upper_bound(kept.begin(), kept.end(), from, [](std::int64_t at, const Piece& p) { return at < p.start; });
     if (piece != kept.begin()) --piece;
     std::optional<std::int64_t> firstPast;
     for (; piece != kept.end() && piece->start <= to; ++piece) {
@@ -191,8 +191,7 @@ std::optional<Instant> Calendar::addingDays(Instant at, std::int64_t days) const
 int Calendar::weekday(Instant at) const {
   const auto local = impl_->local(at);
   if (!local) return 0;
-  // 1970-01-01 was a Thursday, day 5 counting Sunday as 1.
-  return static_cast<int>((splitDays(*local).day + 4) % 7 + 7) % 7 + 1;
+  return weekdayOfDays(splitDays(*local).day);
 }
 
 int Calendar::hour(Instant at) const {
@@ -213,8 +212,8 @@ std::optional<Instant> Calendar::settingTime(Instant day, std::int64_t hour, std
 }
 
 std::optional<Instant> Calendar::strictGregorian(const DateFields& fields) const {
-  if (!isCivilDate(fields.year, fields.month, fields.day) || fields.hour < 0 || fields.hour > 23 ||
-      fields.minute < 0 || fields.minute > 59 || fields.second < 0 || fields.second > 59) {
+  if (!isCivilDate(fields.year, fields.month, fields.day) || fields.hour < 0 || fields.hour > 23 || fields.minute < 0 ||
+      fields.minute > 59 || fields.second < 0 || fields.second > 59) {
     return std::nullopt;
   }
   const std::int64_t days =

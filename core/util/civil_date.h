@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace quillon {
 
@@ -32,6 +34,16 @@ constexpr bool isCivilDate(std::int64_t year, std::int64_t month, std::int64_t d
 constexpr std::int64_t floorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && a < 0); }
 
 constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The weekday of a day counted since 1970-01-01 (a Thursday): 1 = Sunday
+// ... 7 = Saturday, the numbering of the schedule and of Foundation's
+// calendar.
+constexpr int weekdayOfDays(std::int64_t days) { return static_cast<int>(((days + 4) % 7 + 7) % 7) + 1; }
+
+// The English names of the weekdays in that numbering, from Sunday: the
+// plain renderings and the settings' own words use them.
+inline constexpr std::array<std::string_view, 7> kWeekdayAbbreviations = {"Sun", "Mon", "Tue", "Wed",
+                                                                          "Thu", "Fri", "Sat"};
 
 // Seconds since 1970-01-01T00:00 on some clock, as the day they fall on (days
 // since that date) and the second of that day (0-86399).

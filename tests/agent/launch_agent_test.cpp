@@ -115,15 +115,14 @@ TEST(LaunchAgentService, IsOneHandleForTheWholeProcessWhenFirstAskedFromManyThre
   constexpr std::size_t kThreads = 8;
   std::vector<const ServiceManager*> seen(kThreads);
   std::latch start(kThreads);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t index = 0; index < kThreads; ++index) {
-      threads.emplace_back([&, index] {
-        start.arrive_and_wait();
-        seen[index] = &LaunchAgent::service();
-      });
-    }
+  std::vector<std::thread> threads;
+  for (std::size_t index = 0; index < kThreads; ++index) {
+    threads.emplace_back([&, index] {
+      start.arrive_and_wait();
+      seen[index] = &LaunchAgent::service();
+    });
   }
+  for (std::thread& thread : threads) thread.join();
   for (const ServiceManager* handle : seen) EXPECT_EQ(handle, &LaunchAgent::service());
 }
 
