@@ -88,8 +88,8 @@ TEST(BackupScheduleJson, ReadingIsStrictAboutEveryMember) {
       {"times not an array", with("times", Json::object()), "\"times\""},
       {"weekdays not an array", with("weekdays", 1), "\"weekdays\""},
       {"weekday not an integer", with("weekdays", Json{1, "2"}), "\"weekdays\""},
-      {"time not an object", with("times", Json{Json{12, 30}}), "TimeOfDay"},
-      {"time without minute", with("times", Json{Json{{"hour", 12}}}), "\"minute\""},
+      {"time not an object", with("times", Json::array({Json{12, 30}})), "TimeOfDay"},
+      {"time without minute", with("times", Json::array({Json{{"hour", 12}}})), "\"minute\""},
       {"quietStart not an object", with("quietStart", 9), "\"quietStart\""},
       {"quietStart with null hour", with("quietStart", Json{{"hour", nullptr}, {"minute", 0}}), "\"hour\""},
   };
